@@ -1,0 +1,18 @@
+#include "cmd/settings.h"
+
+// --- command language ---
+
+int success = 1;
+
+
+// --- line ---
+
+
+// --- file transfer ---
+
+
+// --- files ---
+
+
+// --- terminal ---
+
