@@ -13,6 +13,10 @@ int success = 1;
 
 // --- files ---
 
+int binary = 0;
+int fncact = 2;
+int lblfeatures = 0x47;
+
 
 // --- terminal ---
 
