@@ -13,8 +13,6 @@ int success = 1;
 
 // --- files ---
 
-int binary = 0;
-int fncact = 2;
 int lblfeatures = 0x47;
 
 

@@ -17,8 +17,6 @@ extern int success;          // result of the last command (IF SUCCESS / FAILURE
 
 // --- files ---
 
-extern int binary;          // file type: 0 text, 1 binary, 2 image, 3 labeled (SET FILE TYPE)
-extern int fncact;          // collision: 0 rename, 1 overwrite, 2 backup, 3 append, 4 discard, 5 ask, 6 update
 extern int lblfeatures;     // labeled-file features restored: 1 read-only, 2 hidden, 4 system, 0x20 archived, 0x40 EAs
 
 
