@@ -3,6 +3,7 @@
 // --- command language ---
 
 int success = 1;
+int cmdmask = 0x7F;
 
 
 // --- line ---
@@ -15,4 +16,6 @@ int success = 1;
 
 
 // --- terminal ---
+
+int tt_bell = 1;
 

@@ -7,6 +7,7 @@
 // --- command language ---
 
 extern int success;          // result of the last command (IF SUCCESS / FAILURE)
+extern int cmdmask;          // mask on every typed command character: 0x7F, or 0xFF for 8-bit (SET COMMAND BYTESIZE)
 
 
 // --- line ---
@@ -19,4 +20,6 @@ extern int success;          // result of the last command (IF SUCCESS / FAILURE
 
 
 // --- terminal ---
+
+extern int tt_bell;          // SET BELL: 0 none, 1 audible, 2 visible, 5 system sounds
 
