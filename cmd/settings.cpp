@@ -10,6 +10,7 @@ int cmdretry = 1;
 int takeecho = 0;
 int macroecho = 0;
 int prioclass = 4;
+int cmdmask = 0x7F;
 
 
 // --- line ---
@@ -58,4 +59,5 @@ int lblfeatures = 0x47;
 
 // --- terminal ---
 int termcslocal = 0;
+int tt_bell = 1;
 

@@ -14,6 +14,7 @@ extern int cmdretry;         // SET COMMAND RETRY
 extern int takeecho;         // SET TAKE ECHO
 extern int macroecho;        // SET MACRO ECHO
 extern int prioclass;        // SET PRIORITY class; 4 foreground server
+extern int cmdmask;          // mask on every typed command character: 0x7F, or 0xFF for 8-bit (SET COMMAND BYTESIZE)
 
 
 // --- line ---
@@ -63,4 +64,5 @@ extern int lblfeatures;     // labeled-file features restored: 1 read-only, 2 hi
 
 // --- terminal ---
 extern int termcslocal;      // the terminal's local character set
+extern int tt_bell;          // SET BELL: 0 none, 1 audible, 2 visible, 5 system sounds
 
