@@ -10,6 +10,7 @@ int cmdretry = 1;
 int takeecho = 0;
 int macroecho = 0;
 int prioclass = 4;
+int cmdmask = 0x7F;
 
 
 // --- line ---
@@ -53,4 +54,6 @@ int fcharset = 0;
 
 // --- terminal ---
 int termcslocal = 0;
+
+int tt_bell = 1;
 

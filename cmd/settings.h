@@ -14,6 +14,7 @@ extern int cmdretry;         // SET COMMAND RETRY
 extern int takeecho;         // SET TAKE ECHO
 extern int macroecho;        // SET MACRO ECHO
 extern int prioclass;        // SET PRIORITY class; 4 foreground server
+extern int cmdmask;          // mask on every typed command character: 0x7F, or 0xFF for 8-bit (SET COMMAND BYTESIZE)
 
 
 // --- line ---
@@ -58,4 +59,6 @@ extern int fcharset;         // file character set
 
 // --- terminal ---
 extern int termcslocal;      // the terminal's local character set
+
+extern int tt_bell;          // SET BELL: 0 none, 1 audible, 2 visible, 5 system sounds
 
