@@ -3,12 +3,45 @@
 // --- command language ---
 
 int success = 1;
+int exitstatus = 0;
+int bgset = -1;
+int quiet = 0;
+int cmdretry = 1;
+int takeecho = 0;
+int macroecho = 0;
+int prioclass = 4;
 
 
 // --- line ---
+char ttname[TTNAMLEN] = "com1";
+int local = 1;
+int deflocal = 1;
+int netconn = 0;
+int nettypesel = 1;
+int modemtype = 0;
+int slipshare = 0;
+long speed = -1;
+int parity = 0;
+int duplex = 0;
+int flow = 0;
+int handshake = 0;
+int handshakech = 17;
+int nb_adapter = 0;
 
 
 // --- file transfer ---
+const char *cmarg = "";
+const char *cmarg2 = "";
+char **sendlist = nullptr;
+int nfils = 0;
+int sndstdin = 0;
+int rcvstdout = 0;
+int dispflag = 0;
+int senddelay = 5;
+int urpsiz = 90;
+int rpsiz = 90;
+int wslotr = 1;
+int swcapr = 1;
 
 #define CP16 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1
 #define CZ16 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
@@ -48,17 +81,13 @@ int rtimo = 7;
 int timint = 7;
 int stimo_user = 0;
 int pktpause = 0;
-int urpsiz = 90;
-int rpsiz = 90;
 int spsiz = 90;
 int spmax = 90;
 int spsizuser = 90;
 int longpktreq = 0;
-int wslotr = 1;
 int wslotn = 1;
 int lpcapr = 1;
 int lpcapu = 0;
-int swcapr = 1;
 int swcapu = 0;
 int atcapr = 1;
 int atcapu = 0;
@@ -66,15 +95,18 @@ int rscapr = 1;
 int rscapu = 0;
 int lscapr = 1;
 int lscapu = 0;
-int handshake = 0;
-int handshakech = 17;
 int srvtimeout = 0;
 int tcharset = 0;
 int fmask = 0xFF;
 
 
 // --- files ---
+int binary = 0;
+int fncact = 2;
+int filewarning = 0;
+int fcharset = 0;
 
 
 // --- terminal ---
+int termcslocal = 0;
 

@@ -7,12 +7,42 @@
 // --- command language ---
 
 extern int success;          // result of the last command (IF SUCCESS / FAILURE)
+extern int exitstatus;       // failure bits of the run: 1 fatal, 2 send, 4 receive, 8 remote
+extern int bgset;            // -1 automatic, 0 foreground (-z), 1 background
+extern int quiet;            // SET QUIET, -q
+extern int cmdretry;         // SET COMMAND RETRY
+extern int takeecho;         // SET TAKE ECHO
+extern int macroecho;        // SET MACRO ECHO
+extern int prioclass;        // SET PRIORITY class; 4 foreground server
 
 
 // --- line ---
+#define TTNAMLEN 80
+extern char ttname[TTNAMLEN];  // name of the line or host
+extern int local;            // local mode (we are the terminal end)
+extern int deflocal;         // local flag of the default line
+extern int netconn;          // the open connection is a network one
+extern int nettypesel;       // network type of SET HOST; 1 TCP/IP
+extern int modemtype;        // modem kind; minus the network type on a network line
+extern int slipshare;        // the port is shared with the SLIP driver
+extern long speed;           // bits per second, -1 unknown
+extern int parity;           // 0 none, or 'e' 'm' 'o' 's'
+extern int duplex;           // 0 full, 1 half
+extern int flow;             // flow control; 0 none
+extern int handshake;        // turnaround handshake on
+extern int handshakech;      // its character (XON)
+extern int nb_adapter;       // NetBIOS adapter 0..3
 
 
 // --- file transfer ---
+extern const char *cmarg;    // main argument of the transfer (file, remote name)
+extern const char *cmarg2;   // as-name
+extern char **sendlist;      // files to send, NULL-ended
+extern int nfils;            // count of sendlist, -1 for a wildcard in cmarg
+extern int sndstdin;         // send standard input (-s -)
+extern int rcvstdout;        // receive to standard output (-k)
+extern int dispflag;         // show the transfer display for this transaction
+extern int senddelay;        // seconds before the first packet in remote mode
 extern int bctr;             // block check type asked for, 1..4 (4 = blank-free 2)
 extern int bctu;             // block check type in use
 extern int bctlen;           // its length in characters
@@ -59,15 +89,18 @@ extern int rscapr;           // RESEND asked for
 extern int rscapu;           // RESEND in use
 extern int lscapr;           // locking shifts asked for
 extern int lscapu;           // locking shifts in use (2 = forced by the user)
-extern int handshake;        // wait for a handshake character after each packet
-extern int handshakech;      // that character
 extern int srvtimeout;       // time-out while the server is idle
 extern int tcharset;         // transfer character set
 extern int fmask;            // file byte mask, 0x7F or 0xFF
 
 
 // --- files ---
+extern int binary;           // file type; 0 text
+extern int fncact;           // file collision action; 1 overwrite, 2 backup
+extern int filewarning;      // SET FILE WARNING
+extern int fcharset;         // file character set
 
 
 // --- terminal ---
+extern int termcslocal;      // the terminal's local character set
 
