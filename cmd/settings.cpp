@@ -27,6 +27,9 @@ int flow = 0;
 int handshake = 0;
 int handshakech = 17;
 int nb_adapter = 0;
+int carrierwatch = 2;
+int carriertimeout = 0;
+int ttyfd = -1;
 
 
 // --- file transfer ---

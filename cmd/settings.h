@@ -32,6 +32,9 @@ extern int flow;             // flow control; 0 none
 extern int handshake;        // turnaround handshake on
 extern int handshakech;      // its character (XON)
 extern int nb_adapter;       // NetBIOS adapter 0..3
+extern int carrierwatch;     // SET CARRIER: 0 off, 1 on, 2 auto
+extern int carriertimeout;   // seconds to wait for carrier at open (SET CARRIER ON n)
+extern int ttyfd;            // handle of the open line, -1 none
 
 
 // --- file transfer ---
