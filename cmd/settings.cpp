@@ -109,6 +109,8 @@ int fncact = 2;
 int filewarning = 0;
 int fcharset = 0;
 
+int lblfeatures = 0x47;
+
 
 // --- terminal ---
 int termcslocal = 0;

@@ -103,6 +103,8 @@ extern int fncact;           // file collision action; 1 overwrite, 2 backup
 extern int filewarning;      // SET FILE WARNING
 extern int fcharset;         // file character set
 
+extern int lblfeatures;     // labeled-file features restored: 1 read-only, 2 hidden, 4 system, 0x20 archived, 0x40 EAs
+
 
 // --- terminal ---
 extern int termcslocal;      // the terminal's local character set
