@@ -47,10 +47,55 @@ extern int sndstdin;         // send standard input (-s -)
 extern int rcvstdout;        // receive to standard output (-k)
 extern int dispflag;         // show the transfer display for this transaction
 extern int senddelay;        // seconds before the first packet in remote mode
-extern int urpsiz;           // receive packet length asked for
-extern int rpsiz;            // short receive packet length advertised
+extern int bctr;             // block check type asked for, 1..4 (4 = blank-free 2)
+extern int bctu;             // block check type in use
+extern int bctlen;           // its length in characters
+extern short ctlpfx[256];    // 1 = the byte travels control-prefixed
+extern int retrylimit;       // resends of one packet before giving up
+extern int rptenable;        // repeat counts allowed
+extern int myrptq;           // our repeat prefix
+extern int rptq;             // the repeat prefix in use
+extern int rptflg;           // repeat counts in use
+extern int ebq;              // 8th-bit prefix
+extern int ebqflg;           // 8th-bit prefixing in use
+extern int ebqstate;         // the peer's QBIN: -1 not yet, 0 no, 1 'Y', 2 a prefix
+extern int sq;               // our QBIN: 'Y' willing, '&' we need prefixing
+extern int ctlq;             // the peer's control prefix
+extern int myctlq;           // our control prefix
+extern int eol;              // end of the packets we receive
+extern int seol;             // end of the packets we send
+extern int rstart;           // start of the packets we receive
+extern int sstart;           // start of the packets we send
+extern int mypadn;           // padding we ask for
+extern int npad;             // padding we send
+extern int mypadc;           // pad character we ask for
+extern int padch;            // pad character we send
+extern int rcvtimeout;       // time-out we ask the peer to use
+extern int rtimo;            // our own time-out
+extern int timint;           // the time-out in use
+extern int stimo_user;       // the user fixed the send time-out
+extern int pktpause;         // milliseconds between packets
+extern int urpsiz;           // receive packet length asked for (long form)
+extern int rpsiz;            // receive packet length of the normal form
+extern int spsiz;            // send packet length in use
+extern int spmax;            // its upper bound
+extern int spsizuser;        // the user's send packet length
+extern int longpktreq;       // the user fixed the send packet length
 extern int wslotr;           // window slots asked for
-extern int swcapr;           // sliding windows offered
+extern int wslotn;           // window slots negotiated
+extern int lpcapr;           // long packets asked for
+extern int lpcapu;           // long packets in use
+extern int swcapr;           // sliding windows asked for
+extern int swcapu;           // sliding windows in use
+extern int atcapr;           // attribute packets asked for
+extern int atcapu;           // attribute packets in use
+extern int rscapr;           // RESEND asked for
+extern int rscapu;           // RESEND in use
+extern int lscapr;           // locking shifts asked for
+extern int lscapu;           // locking shifts in use (2 = forced by the user)
+extern int srvtimeout;       // time-out while the server is idle
+extern int tcharset;         // transfer character set
+extern int fmask;            // file byte mask, 0x7F or 0xFF
 
 
 // --- files ---
