@@ -9,14 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include "cmd/fieldreader.h"
-#include "sys/files/files.h"
 #include "term/ringbell.h"
 
-static char filnam[ZMAXPATH + 2];   // a file name from the expansion
-
-static void say(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-
-static void say(const char *fmt, ...)
+void cm_say(const char *fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
@@ -30,13 +25,13 @@ static const char *orempty(const char *s)
     return s ? s : "";
 }
 
-static void setatom(const char *s)
+void cm_setatom(const char *s)
 {
     cm_setatomn(s, static_cast<int>(std::strlen(s)));
 }
 
 // The first read of a parse function: none when the line has already ended.
-static int firstword()
+int cm_firstword()
 {
     if (cmflgs == GW_EOL) {
         atmbuf[0] = '\0';
@@ -46,18 +41,7 @@ static int firstword()
     return gtword();
 }
 
-// A file-name field: a quoted blank keeps its backslash as part of the name.
-static int fnword(int first)
-{
-    if (first && cmflgs == GW_EOL)
-        return firstword();
-    cm_fnfield = 1;
-    int zz = gtword();
-    cm_fnfield = 0;
-    return zz;
-}
-
-static int evalinto(const char *src, cmevalfn f)
+int cm_evalinto(const char *src, cmevalfn f)
 {
     char *p = atxbuf;
     int room = CMDBL;
@@ -67,13 +51,13 @@ static int evalinto(const char *src, cmevalfn f)
 // The atom evaluated; its first word becomes the atom.
 static int evalatom(cmevalfn f)
 {
-    if (evalinto(atmbuf, f) < 0)
+    if (cm_evalinto(atmbuf, f) < 0)
         return -1;
     cmsetatom(atxbuf);
     return 0;
 }
 
-static void unbrace(char *s)
+void cm_unbrace(char *s)
 {
     size_t n = std::strlen(s);
     if (n >= 2 && s[0] == '{' && s[n - 1] == '}') {
@@ -85,7 +69,7 @@ static void unbrace(char *s)
 // Put a completed word into the command buffer and on the screen after
 // what was typed of it. When the typed text is not how the word begins (an
 // evaluated field, a differently spelled path) the field is typed anew.
-static void complete(const char *word, int blank, int fold)
+void cm_complete(const char *word, int blank, int fold)
 {
     const char *typed = cm_fieldstart();
     size_t tl = std::strlen(typed);
@@ -95,16 +79,16 @@ static void complete(const char *word, int blank, int fold)
         rest = word + tl;
     else
         cm_untype();
-    say("%s%s", rest, blank ? " " : "");
+    cm_say("%s%s", rest, blank ? " " : "");
     if (blank)
         addbuf(rest);
     else
         cm_type(rest);
 }
 
-static int unexpected(int zz)
+int cm_unexpected(int zz)
 {
-    say("\n%d - Unexpected return code from gtword\n", zz);
+    cm_say("\n%d - Unexpected return code from gtword\n", zz);
     return CM_ERROR;
 }
 
@@ -113,7 +97,7 @@ int cmkey2(const kwentry *table, int n, const char *help, const char *def, const
     help = orempty(help);
     def = orempty(def);
     int hastok = tok && *tok;
-    int zz = firstword();
+    int zz = cm_firstword();
     for (;;) {
         if (zz < 0)
             return zz;
@@ -122,7 +106,7 @@ int cmkey2(const kwentry *table, int n, const char *help, const char *def, const
         case GW_BLANK:
         case GW_EOL:
             if (!atmbuf[0])
-                setatom(def);
+                cm_setatom(def);
             if (!cm_atomfull && f && evalatom(f) < 0)
                 return CM_ERROR;
             if (cm_atomfull)
@@ -132,7 +116,7 @@ int cmkey2(const kwentry *table, int n, const char *help, const char *def, const
                 return y;
             if (y == -2) {
                 ringbell(3);
-                say("?Ambiguous - %s\n", atmbuf);
+                cm_say("?Ambiguous - %s\n", atmbuf);
                 cmflgs = -2;
                 return CM_REPORTED;
             }
@@ -143,7 +127,7 @@ int cmkey2(const kwentry *table, int n, const char *help, const char *def, const
             if (hastok)
                 return zz == GW_EOL ? CM_NOKEY : CM_ERROR;
             ringbell(3);
-            say("?No keywords match - %s\n", atmbuf);
+            cm_say("?No keywords match - %s\n", atmbuf);
             return CM_REPORTED;
 
         case GW_ESC:
@@ -152,7 +136,7 @@ int cmkey2(const kwentry *table, int n, const char *help, const char *def, const
                     ringbell(2);
                     break;
                 }
-                setatom(def);
+                cm_setatom(def);
             }
             if (!cm_atomfull && f && evalatom(f) < 0)
                 return CM_ERROR;
@@ -165,7 +149,7 @@ int cmkey2(const kwentry *table, int n, const char *help, const char *def, const
             }
             if (y == -1) {
                 ringbell(3);
-                say("?No keywords match - %s\n", atmbuf);
+                cm_say("?No keywords match - %s\n", atmbuf);
                 return CM_REPORTED;
             }
             if (table[x].flags & KW_ABBREV) {
@@ -175,7 +159,7 @@ int cmkey2(const kwentry *table, int n, const char *help, const char *def, const
                         break;
                     }
             }
-            complete(table[x].keyword, 1, 1);
+            cm_complete(table[x].keyword, 1, 1);
             cmflgs = GW_BLANK;
             return table[x].value;
 
@@ -185,17 +169,17 @@ int cmkey2(const kwentry *table, int n, const char *help, const char *def, const
             y = kwlookup(table, atmbuf, n, &x);
             if (y == -1) {
                 ringbell(3);
-                say(" No keywords match\n");
+                cm_say(" No keywords match\n");
                 return CM_REPORTED;
             }
             if (*help)
-                say(" %s, one of the following:\n", help);
+                cm_say(" %s, one of the following:\n", help);
             else
-                say(" One of the following:\n");
+                cm_say(" One of the following:\n");
             size_t l = std::strlen(atmbuf);
             if (y >= 0 && !(table[x].flags & KW_ABBREV) &&
                 (x + 1 >= n || std::strncmp(table[x + 1].keyword, atmbuf, l) != 0)) {
-                say(" %s\n", table[x].keyword);
+                cm_say(" %s\n", table[x].keyword);
             } else {
                 for (int i = 0; i < n; i++)
                     if (!(table[i].flags & KW_HIDDEN) && std::strncmp(table[i].keyword, atmbuf, l) == 0)
@@ -204,16 +188,16 @@ int cmkey2(const kwentry *table, int n, const char *help, const char *def, const
             }
             if (!atmbuf[0] && hastok) {
                 if (std::strlen(tok) == 1)
-                    say("or the token %c\n", *tok);
+                    cm_say("or the token %c\n", *tok);
                 else
-                    say("or one of the tokens: %s\n", tok);
+                    cm_say("or one of the tokens: %s\n", tok);
             }
             cm_reprint(0);
             break;
         }
 
         default:
-            return unexpected(zz);
+            return cm_unexpected(zz);
         }
         zz = gtword();
     }
@@ -228,7 +212,7 @@ int cmfld(const char *help, const char *def, char **out, cmevalfn f)
 {
     help = orempty(help);
     def = orempty(def);
-    int zz = firstword();
+    int zz = cm_firstword();
     for (;;) {
         if (zz < 0)
             return zz;
@@ -236,11 +220,11 @@ int cmfld(const char *help, const char *def, char **out, cmevalfn f)
         case GW_BLANK:
         case GW_EOL:
             if (!atmbuf[0])
-                setatom(def);
+                cm_setatom(def);
             if (!cm_atomfull && f && evalatom(f) < 0)
                 return CM_ERROR;
             if (!atmbuf[0])
-                setatom(def);
+                cm_setatom(def);
             if (cm_atomfull)
                 return cm_toolong();
             if (!atmbuf[0])
@@ -249,9 +233,9 @@ int cmfld(const char *help, const char *def, char **out, cmevalfn f)
             return zz;
         case GW_ESC:
             if (!atmbuf[0] && *def) {
-                say("%s ", def);
+                cm_say("%s ", def);
                 addbuf(def);
-                setatom(def);
+                cm_setatom(def);
                 if (cm_atomfull)
                     return cm_toolong();
                 cmflgs = GW_BLANK;
@@ -261,11 +245,11 @@ int cmfld(const char *help, const char *def, char **out, cmevalfn f)
             ringbell(2);
             break;
         case GW_HELP:
-            say(" %s", *help ? help : "Please complete this field");
+            cm_say(" %s", *help ? help : "Please complete this field");
             cm_reprint(1);
             break;
         default:
-            return unexpected(zz);
+            return cm_unexpected(zz);
         }
         zz = gtword();
     }
@@ -287,7 +271,7 @@ static int xxescn(const char **s, long *full);
 int cmnum(const char *help, const char *def, int radix, int *n, cmevalfn f)
 {
     if (radix != 10) {
-        say("cmnum: illegal radix - %d\n", radix);
+        cm_say("cmnum: illegal radix - %d\n", radix);
         return CM_REPARSE;
     }
     char *s;
@@ -305,7 +289,7 @@ int cmnum(const char *help, const char *def, int radix, int *n, cmevalfn f)
         return 0;
     }
     if (f) {
-        evalinto(s, f);
+        cm_evalinto(s, f);
         if (chknum(atxbuf))
             return tonum(atxbuf, n);
     }
@@ -326,7 +310,7 @@ int cmtxt(const char *help, const char *def, char **out, cmevalfn f)
     int noread = cmflgs == GW_EOL;
     int cc = 0;
     char *start = nullptr;
-    int zz = firstword();
+    int zz = cm_firstword();
     for (;;) {
         if (zz < 0)
             return zz;
@@ -340,7 +324,7 @@ int cmtxt(const char *help, const char *def, char **out, cmevalfn f)
             cc += cm_fieldlen;
             const char *text = (noread || cc == 0) ? def : start;
             if (f) {
-                if (evalinto(text, f) < 0)
+                if (cm_evalinto(text, f) < 0)
                     return CM_ERROR;
                 trimblanks(atxbuf);
                 *out = atxbuf;
@@ -357,325 +341,21 @@ int cmtxt(const char *help, const char *def, char **out, cmevalfn f)
         }
         case GW_ESC:
             if (cc == 0 && !atmbuf[0] && *def) {
-                say("%s ", def);
+                cm_say("%s ", def);
                 cc += addbuf(def) + 1;
             } else {
                 ringbell(2);
             }
             break;
         case GW_HELP:
-            say(" %s", *help ? help : "Text string");
+            cm_say(" %s", *help ? help : "Text string");
             cm_reprint(1);
             break;
         default:
-            say("?Unexpected return code from gtword() - %d\n", zz);
+            cm_say("?Unexpected return code from gtword() - %d\n", zz);
             return CM_ERROR;
         }
         zz = gtword();
-    }
-}
-
-// The typed part with "*" appended, expanded as typed and then evaluated:
-// the number of names, or a negative result after its message.
-static int fnexpand(cmevalfn f)
-{
-    static char pat[CMDBL + 2];
-    for (int pass = 0; pass < 2; pass++) {
-        const char *name = atmbuf;
-        if (pass == 1) {
-            if (!f)
-                break;
-            if (evalinto(atmbuf, f) < 0)
-                return CM_ERROR;
-            name = atxbuf;
-        }
-        if (std::snprintf(pat, sizeof pat, "%s*", name) >= static_cast<int>(sizeof pat))
-            return cm_toolong();
-        int nf = zxpand(pat);
-        if (nf < 0) {
-            say("?Too many files match - %s\n", atmbuf);
-            return CM_REPORTED;
-        }
-        if (nf > 0)
-            return nf;
-    }
-    say("?No files match - %s\n", atmbuf);
-    return CM_REPORTED;
-}
-
-// Longest beginning that every name of the expansion shares, into filnam.
-static void commonstart()
-{
-    static char next[ZMAXPATH + 2];
-    if (znext(filnam) <= 0) {
-        filnam[0] = '\0';
-        return;
-    }
-    while (znext(next) > 0) {
-        size_t i = 0;
-        while (filnam[i] && filnam[i] == next[i])
-            i++;
-        filnam[i] = '\0';
-    }
-}
-
-static int fncomplete(char **out, cmevalfn f)
-{
-    int nf = fnexpand(f);
-    if (nf < 0)
-        return nf;
-    if (nf == 1) {
-        znext(filnam);
-        zxpand(filnam);
-        if (isdir(filnam)) {
-            size_t l = std::strlen(filnam);
-            if (l + 1 < sizeof filnam) {
-                filnam[l] = '/';
-                filnam[l + 1] = '\0';
-            }
-            ringbell(2);
-            if (std::strlen(filnam) > ATMBL - 1)
-                return cm_toolong();
-            complete(filnam, 0, 0);
-            setatom(filnam);
-            return 1;
-        }
-        if (std::strlen(filnam) > ATMBL - 1)
-            return cm_toolong();
-        complete(filnam, 1, 0);
-        setatom(filnam);
-        cmflgs = GW_BLANK;
-        *out = atmbuf;
-        return 0;
-    }
-    commonstart();
-    const char *typed = cm_fieldstart();
-    size_t tl = std::strlen(typed);
-    if (std::strlen(filnam) > tl && std::strncmp(filnam, typed, tl) == 0) {
-        if (std::strlen(filnam) > ATMBL - 1)
-            return cm_toolong();
-        complete(filnam, 0, 0);
-        setatom(filnam);
-    }
-    ringbell(2);
-    return 1;
-}
-
-int cmifi(const char *help, const char *def, char **out, int *wild, int dirflg, cmevalfn f)
-{
-    help = orempty(help);
-    def = orempty(def);
-    *wild = 0;
-    int zz = fnword(1);
-    for (;;) {
-        if (zz < 0)
-            return zz;
-        switch (zz) {
-        case GW_BLANK:
-        case GW_EOL:
-            if (!atmbuf[0])
-                setatom(def);
-            if (cm_atomfull)
-                return cm_toolong();
-            if (!atmbuf[0])
-                return CM_EMPTY;
-            unbrace(atmbuf);
-            for (int pass = 0; pass < 2; pass++) {
-                char *name = atmbuf;
-                if (pass == 1) {
-                    if (!f)
-                        break;
-                    if (evalinto(atmbuf, f) < 0)
-                        return CM_ERROR;
-                    name = atxbuf;
-                }
-                char *copy = strdup(name);
-                if (!copy) {
-                    say("?malloc error 73, cmifi\n");
-                    return CM_REPORTED;
-                }
-                int nf = zxpand(copy);
-                if (nf < 0) {
-                    say("?Too many files match - %s\n", copy);
-                    std::free(copy);
-                    return CM_REPORTED;
-                }
-                if (nf > 1) {
-                    std::free(copy);
-                    *wild = 1;
-                    *out = name;
-                    return zz;
-                }
-                if (nf == 1) {
-                    znext(filnam);
-                    int64_t size = zchki(filnam);
-                    zxpand(copy);
-                    std::free(copy);
-                    *out = filnam;
-                    if (size == -3) {
-                        say("?Read permission denied - %s\n", filnam);
-                        return CM_REPORTED;
-                    }
-                    if (size == -2) {
-                        if (dirflg)
-                            return 0;
-                        say("?File not readable - %s\n", filnam);
-                        return CM_REPORTED;
-                    }
-                    if (size == -1) {
-                        say("?File not found - %s\n", filnam);
-                        return CM_REPORTED;
-                    }
-                    return zz;
-                }
-                std::free(copy);
-            }
-            if (dirflg)
-                return CM_ERROR;
-            say("?No files match - %s\n", atmbuf);
-            return CM_REPORTED;
-
-        case GW_ESC: {
-            if (!atmbuf[0]) {
-                if (*def) {
-                    say("%s ", def);
-                    addbuf(def);
-                    setatom(def);
-                } else {
-                    ringbell(2);
-                }
-                break;
-            }
-            int r = fncomplete(out, f);
-            if (r <= 0)
-                return r;
-            break;
-        }
-
-        case GW_HELP:
-            say(" %s", *help ? help : "Input file specification");
-            if (!atmbuf[0]) {
-                say("\n");
-            } else {
-                int nf = fnexpand(f);
-                if (nf < 0)
-                    return nf;
-                say(", one of the following:\n");
-                while (znext(filnam) > 0)
-                    hlpaddcol(filnam);
-                hlpflush();
-            }
-            cm_reprint(0);
-            break;
-
-        default:
-            return unexpected(zz);
-        }
-        zz = fnword(0);
-    }
-}
-
-int cmifile(const char *help, const char *def, char **out, int *wild, cmevalfn f)
-{
-    return cmifi(help, def, out, wild, 0, f);
-}
-
-// Whether a name holds backslash notation, so that an output path with
-// backslashes of its own ("\temp") is taken literally.
-static int hasnotation(const char *s)
-{
-    for (; *s; s++) {
-        if (*s != '\\')
-            continue;
-        int c = std::tolower(static_cast<unsigned char>(s[1]));
-        int d = static_cast<unsigned char>(s[2]);
-        if (!c)
-            return 0;
-        if (std::isdigit(c) || c == '\\')
-            return 1;
-        if ((c == '%' || c == '&') && std::isalpha(d))
-            return 1;
-        if ((c == 'd' || c == 'o') && std::isdigit(d))
-            return 1;
-        if (c == 'x' && std::isxdigit(d))
-            return 1;
-        if ((c == '$' || c == 'm' || c == 'v') && d == '(' && std::strchr(s + 3, ')'))
-            return 1;
-        if (c == 'f') {
-            const char *o = std::strchr(s + 2, '(');
-            if (o && std::strchr(o, ')'))
-                return 1;
-        }
-        if (c == '{' && std::strchr(s + 2, '}'))
-            return 1;
-    }
-    return 0;
-}
-
-int cmofi(const char *help, const char *def, char **out, cmevalfn f)
-{
-    help = orempty(help);
-    char *s;
-    int x = cmfld(*help ? help : "Output file", def, &s, nullptr);
-    if (x < 0)
-        return x;
-    unbrace(s);
-    if (f && hasnotation(s)) {
-        if (evalinto(s, f) < 0)
-            return CM_ERROR;
-        s = atxbuf;
-    }
-    if (zhaswild(s)) {
-        say("?Wildcards not allowed - %s\n", s);
-        return CM_ERROR;
-    }
-    *out = s;
-    if (isdir(s))
-        return 2;
-    if (std::strcmp(s, "con") == 0 || zchko(s) >= 0)
-        return x;
-    say("?Write permission denied - %s\n", s);
-    return CM_REPORTED;
-}
-
-int cmdir(const char *help, const char *def, char **out, cmevalfn f)
-{
-    help = orempty(help);
-    def = orempty(def);
-    int zz = fnword(1);
-    for (;;) {
-        if (zz < 0)
-            return zz;
-        switch (zz) {
-        case GW_BLANK:
-        case GW_EOL:
-            if (!atmbuf[0])
-                setatom(def);
-            if (cm_atomfull)
-                return cm_toolong();
-            if (!atmbuf[0])
-                return CM_EMPTY;
-            unbrace(atmbuf);
-            *out = atmbuf;
-            if (isdir(atmbuf))
-                return zz;
-            if (f) {
-                if (evalinto(atmbuf, f) < 0)
-                    return CM_ERROR;
-                *out = atxbuf;
-            }
-            return zhaswild(*out) ? 2 : zz;
-        case GW_ESC:
-            ringbell(2);
-            break;
-        case GW_HELP:
-            say(" %s", *help ? help : "Directory name");
-            cm_reprint(1);
-            break;
-        default:
-            return unexpected(zz);
-        }
-        zz = fnword(0);
     }
 }
 
@@ -705,15 +385,15 @@ int cmcfm()
             break;
         case GW_HELP:
             if (!typed) {
-                say("\n Type a carriage return to confirm the command\n");
+                cm_say("\n Type a carriage return to confirm the command\n");
                 cm_reprint(0);
                 continue;
             }
             break;
         default:
-            return unexpected(zz);
+            return cm_unexpected(zz);
         }
-        say("?Not confirmed - %s\n", atmbuf);
+        cm_say("?Not confirmed - %s\n", atmbuf);
         return CM_REPORTED;
     }
 }

@@ -293,7 +293,7 @@ int cm_toolong()
 
 int cmsetatom(const char *s)
 {
-    if (s == atmbuf) {
+    if (s >= atmbuf && s < atmbuf + ATMBL) {
         copyn(atybuf, s, ATMBL);
         s = atybuf;
     }
