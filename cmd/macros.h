@@ -21,6 +21,8 @@
 //                              declared; -2 bad letter or n beyond the dimension
 //   initvars()                 empty all of the above
 //   allocmtab()                allocate an empty macro table; 0 or -1
+//   copyargs(from, to)         \%0-\%9 of macro level from replace those of level
+//                              to (level -1: the global \%0-\%9)
 //   macpurge()                 drop macros that a guarded host command left
 //                              behind, once the guard is off
 #include <cstdint>
@@ -59,4 +61,5 @@ int arraydcl(int letter, int n);
 int chkarray(int letter, int index);
 void initvars();
 int allocmtab();
+void copyargs(int from, int to);
 void macpurge();

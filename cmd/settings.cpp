@@ -11,6 +11,8 @@ int takeecho = 0;
 int macroecho = 0;
 int prioclass = 4;
 int cmdmask = 0x7F;
+int inputdeftimeout = 1;
+int xmitprompt = 10;
 
 
 // --- line ---
@@ -102,6 +104,15 @@ int lscapu = 0;
 int srvtimeout = 0;
 int tcharset = 0;
 int fmask = 0xFF;
+int sndsrc = 0;
+int sndkind = 0;
+int sendstart = 0;
+int movefiles = 0;
+int sndmail = 0;
+char dispparm[DISPPARMLEN];
+char fspec[FSPECLEN];
+int epktreq = 0;
+int attr_disp_out = 1;
 
 
 // --- files ---
@@ -116,4 +127,6 @@ int lblfeatures = 0x47;
 // --- terminal ---
 int termcslocal = 0;
 int tt_bell = 1;
+int apc_setting = 1;
+int apc_running = 0;
 

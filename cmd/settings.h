@@ -15,6 +15,8 @@ extern int takeecho;         // SET TAKE ECHO
 extern int macroecho;        // SET MACRO ECHO
 extern int prioclass;        // SET PRIORITY class; 4 foreground server
 extern int cmdmask;          // mask on every typed command character: 0x7F, or 0xFF for 8-bit (SET COMMAND BYTESIZE)
+extern int inputdeftimeout;  // SET INPUT DEFAULT-TIMEOUT: seconds when INPUT gives none
+extern int xmitprompt;       // SET TRANSMIT PROMPT: the host's prompt character, 0 none
 
 
 // --- line ---
@@ -96,6 +98,17 @@ extern int lscapu;           // locking shifts in use (2 = forced by the user)
 extern int srvtimeout;       // time-out while the server is idle
 extern int tcharset;         // transfer character set
 extern int fmask;            // file byte mask, 0x7F or 0xFF
+#define DISPPARMLEN 100
+#define FSPECLEN 300
+extern int sndsrc;           // copy of nfils for the file list walk
+extern int sndkind;          // 0 SEND/MAIL/MOVE, 1 MSEND/MMOVE, 2 RESEND, 3 PSEND
+extern int sendstart;        // PSEND starting byte
+extern int movefiles;        // delete each file once sent (MOVE, MMOVE)
+extern int sndmail;          // the files are mailed (MAIL)
+extern char dispparm[DISPPARMLEN];  // MAIL address, REMOTE PRINT options
+extern char fspec[FSPECLEN]; // file specification shown by the display
+extern int epktreq;          // the next packet is an E packet (E-PACKET)
+extern int attr_disp_out;    // the disposition attribute is sent
 
 
 // --- files ---
@@ -110,4 +123,6 @@ extern int lblfeatures;     // labeled-file features restored: 1 read-only, 2 hi
 // --- terminal ---
 extern int termcslocal;      // the terminal's local character set
 extern int tt_bell;          // SET BELL: 0 none, 1 audible, 2 visible, 5 system sounds
+extern int apc_setting;      // SET TERMINAL APC: 0 off, 1 on, 2 unchecked
+extern int apc_running;      // a host-sent application program command is collected or runs
 
