@@ -101,6 +101,7 @@ int lscapu = 0;
 int srvtimeout = 0;
 int tcharset = 0;
 int fmask = 0xFF;
+int fnconv = 1;
 
 
 // --- files ---

@@ -95,6 +95,7 @@ extern int lscapu;           // locking shifts in use (2 = forced by the user)
 extern int srvtimeout;       // time-out while the server is idle
 extern int tcharset;         // transfer character set
 extern int fmask;            // file byte mask, 0x7F or 0xFF
+extern int fnconv;           // file names converted to their common form
 
 
 // --- files ---
