@@ -12,6 +12,7 @@
 #include "cmd/log.h"
 #include "cmd/macros.h"
 #include "cmd/parser.h"
+#include "cmd/remote.h"
 #include "cmd/settings.h"
 #include "cmd/xxstring.h"
 #include "sys/console.h"
@@ -415,6 +416,7 @@ char parser(int m)
     sstate = 0;
     sndmail = 0;
     dispparm[0] = '\0';
+    rqcapture = 0;
 
     do {
         armtraps();

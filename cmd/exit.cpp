@@ -122,14 +122,7 @@ void trap(int sig)
     zclosefn(ZXINFN);
     zclosefn(ZXOUTFN);
     apc_running = 0;
-    if (fullscreenon) {
-        if (debuglogon)
-            debug(F100, "^C trap() curses", "", 0);
-        screen(XD_CLOSE, 0, 0, "");
-        conputs("^C...");
-    } else {
-        conputs("^C...\n");
-    }
+    conputs("^C...\n");
     alarm_cancel();
     sig_longjump(cmjbuf, 1);
 }

@@ -113,6 +113,7 @@ char dispparm[DISPPARMLEN];
 char fspec[FSPECLEN];
 int epktreq = 0;
 int attr_disp_out = 1;
+int fnconv = 1;
 
 
 // --- files ---

@@ -109,6 +109,7 @@ extern char dispparm[DISPPARMLEN];  // MAIL address, REMOTE PRINT options
 extern char fspec[FSPECLEN]; // file specification shown by the display
 extern int epktreq;          // the next packet is an E packet (E-PACKET)
 extern int attr_disp_out;    // the disposition attribute is sent
+extern int fnconv;           // file names converted to their common form
 
 
 // --- files ---

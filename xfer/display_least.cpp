@@ -1,26 +1,17 @@
-// Least transfer display until the display styles are built: errors and
-// warnings in line mode, which the display shows even when it is off.
+// Least transfer display: errors and warnings on the console, nothing else,
+// and no transfer keys.
 #include "xfer/display.h"
-
 #include "sys/console.h"
 
-int fullscreenon = 0;
-
-void screen(int f, int c, long n, const char *s)
+void screen(int f, int, long, const char *s)
 {
-    (void)c;
-    (void)n;
-    if (!s)
-        s = "";
-    if (f == XD_ERROR) {
-        conputs("\n?");
-        conputs(s);
-        conputs("\n");
-    } else if (f == XD_WARN) {
-        conputs("\n");
-        conputs(s);
-        conputs("\n");
-    } else if (f == XD_CLOSE) {
-        fullscreenon = 0;
-    }
+    if (f != XD_ERROR && f != XD_WARN)
+        return;
+    conputs(f == XD_ERROR ? "\n?" : "\n");
+    conputline(s ? s : "");
+}
+
+int chkxferkey()
+{
+    return 0;
 }
