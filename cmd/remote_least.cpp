@@ -51,3 +51,8 @@ char setgen(char letter, const char *f1, const char *f2, const char *f3)
     debug(F110, "setgen", gencmd, 0);
     return 'g';
 }
+
+int rqcapture = 0;
+int rqcount = 0;
+char querybuf[QUERYBUFSIZ];
+char *querybufp = querybuf;

@@ -113,6 +113,7 @@ char dispparm[DISPPARMLEN];
 char fspec[FSPECLEN];
 int epktreq = 0;
 int attr_disp_out = 1;
+int fnconv = 1;
 
 
 // --- files ---
@@ -126,7 +127,6 @@ int lblfeatures = 0x47;
 
 // --- terminal ---
 int termcslocal = 0;
-
 int tt_bell = 1;
 int apc_setting = 1;
 int apc_running = 0;

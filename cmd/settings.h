@@ -109,6 +109,7 @@ extern char dispparm[DISPPARMLEN];  // MAIL address, REMOTE PRINT options
 extern char fspec[FSPECLEN]; // file specification shown by the display
 extern int epktreq;          // the next packet is an E packet (E-PACKET)
 extern int attr_disp_out;    // the disposition attribute is sent
+extern int fnconv;           // file names converted to their common form
 
 
 // --- files ---
@@ -122,7 +123,6 @@ extern int lblfeatures;     // labeled-file features restored: 1 read-only, 2 hi
 
 // --- terminal ---
 extern int termcslocal;      // the terminal's local character set
-
 extern int tt_bell;          // SET BELL: 0 none, 1 audible, 2 visible, 5 system sounds
 extern int apc_setting;      // SET TERMINAL APC: 0 off, 1 on, 2 unchecked
 extern int apc_running;      // a host-sent application program command is collected or runs

@@ -86,9 +86,8 @@ int kbdshiftstate();
 int pmpipe_open();
 int pmpipe_getc();
 
-extern int conkbd;    // the console is a keyboard (standard input is a terminal)
+extern int conkbd;    // the console is a keyboard (standard input is a terminal); set by conopen
 extern int pmmode;    // keys come from the front-end pipe (-P)
-extern int kbdrun;    // the keyboard thread goes on while set
 extern int whatdoing; // current activity; 32 while commands are parsed
 
 #define PMPIPE_NAME "QXPM"

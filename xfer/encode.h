@@ -35,3 +35,5 @@ extern int64_t filechars;  // file bytes read or written
 extern int64_t reptotal;   // bytes carried by repeat counts
 extern int shiftstate;     // locking-shift state, 0 unshifted
 extern int dlepend;        // a DLE was decoded, the next control is data
+extern int (*sndxfn)(int c);   // translation of text being sent, null none
+extern int (*rcvxfn)(int c);   // translation of text being received

@@ -1,0 +1,2 @@
+int os2_netinit() { return 0; }
+void netcleanup() {}
