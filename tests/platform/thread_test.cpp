@@ -44,7 +44,7 @@ TEST(Thread, StartsWithSignalsBlockedAndAStackOfItsOwn)
     }
     EXPECT_FALSE(sigismember(&v.mask, SIGSEGV));
     EXPECT_GE(v.stack, (size_t)THREAD_MIN_STACK);
-    EXPECT_EQ(v.nice, 19);
+    EXPECT_EQ(v.nice, before + 5 > 19 ? 19 : before + 5);
     EXPECT_EQ(getpriority(PRIO_PROCESS, 0), before);
 
     // The creator's own mask is as it was.
