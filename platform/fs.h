@@ -12,12 +12,13 @@
 //   fs_chmod(path, mode)       permission bits
 //   fs_mkdir(path)             one directory, mode 0777 less the umask
 //   fs_rename(from, to)        rename that never replaces an existing name
-//   fs_copyfile(from, to)      data, permissions and time into a new file (never replaces)
+//   fs_copyfile(from, to)      data and time into a new file of mode 0600 (never replaces)
 //   fs_getcwd(buf, size), fs_chdir(path)
 //   fs_freebytes(path)         bytes free to us on the file system holding path, -1
 //   fs_isfat(path)             1 FAT, 0 other, -1 unknown
 //   fs_badname(path)           1 when the file system rejects the name itself (too long, invalid)
 //   fs_opendir(path), fs_readdir(d), fs_closedir(d)   names of a directory, "." and ".." left out
+//   fs_close(fd)
 //   fs_errno(), fs_strerror(e)
 #include <cstdint>
 
@@ -53,5 +54,6 @@ int fs_badname(const char *path);
 fsdir *fs_opendir(const char *path);
 const char *fs_readdir(fsdir *d);
 void fs_closedir(fsdir *d);
+int fs_close(int fd);
 int fs_errno();
 const char *fs_strerror(int e);
