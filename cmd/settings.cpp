@@ -106,13 +106,26 @@ int tcharset = 0;
 int fmask = 0xFF;
 int sndsrc = 0;
 int sndkind = 0;
-int sendstart = 0;
+int64_t sendstart = 0;
 int movefiles = 0;
 int sndmail = 0;
 char dispparm[DISPPARMLEN];
 char fspec[FSPECLEN];
 int epktreq = 0;
-int attr_disp_out = 1;
+int attr_type_in = 1, attr_type_out = 1;
+int attr_date_in = 1, attr_date_out = 1;
+int attr_len_in = 1, attr_len_out = 1;
+int attr_blk_in = 1, attr_blk_out = 1;
+int attr_enc_in = 1, attr_enc_out = 1;
+int attr_disp_in = 1, attr_disp_out = 1;
+int attr_sysid_in = 1, attr_sysid_out = 1;
+int attr_sysinfo_in = 1, attr_sysinfo_out = 1;
+int unkcskeep = 1;
+int keepincomplete = 1;
+int dispstyle = 1;
+int xferthermo = 1;
+int srvdisplay = 0;
+int en_cwd = 1;
 int fnconv = 1;
 
 
@@ -121,6 +134,11 @@ int binary = 0;
 int fncact = 2;
 int filewarning = 0;
 int fcharset = 0;
+int fblksiz = 0;
+int frecl = 0;
+int frecfm = 0;
+int fcctl = 0;
+int forg = 0;
 
 int lblfeatures = 0x47;
 

@@ -102,13 +102,26 @@ extern int fmask;            // file byte mask, 0x7F or 0xFF
 #define FSPECLEN 300
 extern int sndsrc;           // copy of nfils for the file list walk
 extern int sndkind;          // 0 SEND/MAIL/MOVE, 1 MSEND/MMOVE, 2 RESEND, 3 PSEND
-extern int sendstart;        // PSEND starting byte
+extern int64_t sendstart;    // PSEND / RESEND starting byte
 extern int movefiles;        // delete each file once sent (MOVE, MMOVE)
 extern int sndmail;          // the files are mailed (MAIL)
 extern char dispparm[DISPPARMLEN];  // MAIL address, REMOTE PRINT options
 extern char fspec[FSPECLEN]; // file specification shown by the display
 extern int epktreq;          // the next packet is an E packet (E-PACKET)
-extern int attr_disp_out;    // the disposition attribute is sent
+extern int attr_type_in, attr_type_out;       // SET ATTRIBUTES: each group accepted / sent
+extern int attr_date_in, attr_date_out;
+extern int attr_len_in, attr_len_out;
+extern int attr_blk_in, attr_blk_out;
+extern int attr_enc_in, attr_enc_out;
+extern int attr_disp_in, attr_disp_out;
+extern int attr_sysid_in, attr_sysid_out;
+extern int attr_sysinfo_in, attr_sysinfo_out;
+extern int unkcskeep;        // keep a file whose transfer character set is unknown
+extern int keepincomplete;   // SET INCOMPLETE: 1 keep, 0 discard
+extern int dispstyle;        // SET FILE DISPLAY: 0 none, 1 serial, 2 fullscreen, 3 crt
+extern int xferthermo;       // the fullscreen form has a percent bar
+extern int srvdisplay;       // SET SERVER DISPLAY
+extern int en_cwd;           // the server may change directory and name paths
 extern int fnconv;           // file names converted to their common form
 
 
@@ -117,6 +130,11 @@ extern int binary;           // file type; 0 text
 extern int fncact;           // file collision action; 1 overwrite, 2 backup
 extern int filewarning;      // SET FILE WARNING
 extern int fcharset;         // file character set
+extern int fblksiz;          // REMOTE SET 311..315: block size, record length, format,
+extern int frecl;            //   carriage control and organisation of received files
+extern int frecfm;
+extern int fcctl;
+extern int forg;
 
 extern int lblfeatures;     // labeled-file features restored: 1 read-only, 2 hidden, 4 system, 0x20 archived, 0x40 EAs
 

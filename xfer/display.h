@@ -1,10 +1,15 @@
 #pragma once
-// Transfer display: everything the protocol shows goes through screen().
+// Transfer display: everything the protocol shows goes through screen(), in
+// the style dispstyle chooses; the transfer keys are read between packets.
 //
-//   screen(f, c, n, s)   show object f (XD_ code); c a status or packet type,
-//                        n a number, s a text
-//   chkxferkey()         a transfer key pressed: 0 none, 1 a packet was resent,
-//                        -1 the user asked for an error packet
+//   screen(f, c, n, s)   show object f (XD_ code); c a status (XS_ code) or a
+//                        packet type, n a number, s a text
+//   chkxferkey()         act on a transfer key when one is waiting: 0, 1 a packet
+//                        was resent, -1 the user asked for an error packet
+//   xfrkeyhelp(n)        the key help: n 1 the first file, n < 0 a server
+//   hhmmss(secs)         "hh:mm:ss" (static); "" for a negative value
+#include <cstdint>
+
 enum {
     XD_NAME = 1, XD_ASNAME = 2, XD_SIZE = 3, XD_XTEXT = 4, XD_STATUS = 5,
     XD_PACKET = 7, XD_DONE = 8, XD_ERROR = 9, XD_WARN = 10, XD_TEXT = 11,
@@ -14,6 +19,11 @@ enum {
     XS_OK = 0, XS_DISCARDED = 1, XS_INTERRUPTED = 2, XS_SKIPPED = 3,
     XS_ERROR = 4, XS_REFUSED = 5, XS_INCOMPLETE = 6
 };
+enum { XDS_NONE = 0, XDS_SERIAL = 1, XDS_FULLSCREEN = 2, XDS_CRT = 3 };   // dispstyle (xferdisplay)
 
-void screen(int f, int c, long n, const char *s);
+extern int fullscreenon;          // the fullscreen form is painted
+
+void screen(int f, int c, int64_t n, const char *s);
 int chkxferkey();
+void xfrkeyhelp(int n);
+const char *hhmmss(long secs);

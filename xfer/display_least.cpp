@@ -3,7 +3,7 @@
 #include "xfer/display.h"
 #include "sys/console.h"
 
-void screen(int f, int, long, const char *s)
+void screen(int f, int, int64_t, const char *s)
 {
     if (f != XD_ERROR && f != XD_WARN)
         return;
@@ -15,3 +15,9 @@ int chkxferkey()
 {
     return 0;
 }
+
+int fullscreenon = 0;
+
+void xfrkeyhelp(int) {}
+
+const char *hhmmss(long) { return ""; }
