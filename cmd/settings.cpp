@@ -106,7 +106,7 @@ int tcharset = 0;
 int fmask = 0xFF;
 int sndsrc = 0;
 int sndkind = 0;
-int sendstart = 0;
+int64_t sendstart = 0;
 int movefiles = 0;
 int sndmail = 0;
 char dispparm[DISPPARMLEN];
@@ -114,6 +114,26 @@ char fspec[FSPECLEN];
 int epktreq = 0;
 int attr_disp_out = 1;
 int fnconv = 1;
+int keepincomplete = 1;
+int fnspath = 0;
+int rcvpaths = 0;
+int srvdisplay = 0;
+int en_cwd = 1;
+int en_cop = 1;
+int en_del = 1;
+int en_dir = 1;
+int en_fin = 1;
+int en_get = 1;
+int en_hos = 1;
+int en_ren = 1;
+int en_sen = 1;
+int en_set = 1;
+int en_spa = 1;
+int en_typ = 1;
+int en_who = 1;
+int en_bye = 1;
+int en_asg = 1;
+int en_que = 1;
 
 
 // --- files ---

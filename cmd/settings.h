@@ -102,7 +102,7 @@ extern int fmask;            // file byte mask, 0x7F or 0xFF
 #define FSPECLEN 300
 extern int sndsrc;           // copy of nfils for the file list walk
 extern int sndkind;          // 0 SEND/MAIL/MOVE, 1 MSEND/MMOVE, 2 RESEND, 3 PSEND
-extern int sendstart;        // PSEND starting byte
+extern int64_t sendstart;    // PSEND starting byte
 extern int movefiles;        // delete each file once sent (MOVE, MMOVE)
 extern int sndmail;          // the files are mailed (MAIL)
 extern char dispparm[DISPPARMLEN];  // MAIL address, REMOTE PRINT options
@@ -110,6 +110,26 @@ extern char fspec[FSPECLEN]; // file specification shown by the display
 extern int epktreq;          // the next packet is an E packet (E-PACKET)
 extern int attr_disp_out;    // the disposition attribute is sent
 extern int fnconv;           // file names converted to their common form
+extern int keepincomplete;   // keep a partly received file (SET INCOMPLETE)
+extern int fnspath;          // outgoing names lose disk and directories (SET SEND PATHNAMES OFF)
+extern int rcvpaths;         // incoming names lose disk and directories (SET RECEIVE PATHNAMES OFF)
+extern int srvdisplay;       // the transfer display in server mode (SET SERVER DISPLAY)
+extern int en_cwd;           // server functions (ENABLE, DISABLE): CD and PWD, names with directories
+extern int en_cop;           // REMOTE COPY
+extern int en_del;           // REMOTE DELETE
+extern int en_dir;           // REMOTE DIRECTORY
+extern int en_fin;           // FINISH
+extern int en_get;           // GET
+extern int en_hos;           // REMOTE HOST
+extern int en_ren;           // REMOTE RENAME
+extern int en_sen;           // SEND to the server
+extern int en_set;           // REMOTE SET
+extern int en_spa;           // REMOTE SPACE
+extern int en_typ;           // REMOTE TYPE
+extern int en_who;           // REMOTE WHO
+extern int en_bye;           // BYE
+extern int en_asg;           // REMOTE ASSIGN
+extern int en_que;           // REMOTE QUERY
 
 
 // --- files ---
