@@ -102,9 +102,10 @@ extern int fmask;            // file byte mask, 0x7F or 0xFF
 #define FSPECLEN 300
 extern int sndsrc;           // copy of nfils for the file list walk
 extern int sndkind;          // 0 SEND/MAIL/MOVE, 1 MSEND/MMOVE, 2 RESEND, 3 PSEND
-extern int64_t sendstart;    // PSEND / RESEND starting byte
+extern int64_t sendstart;    // PSEND starting byte
 extern int movefiles;        // delete each file once sent (MOVE, MMOVE)
 extern int sndmail;          // the files are mailed (MAIL)
+extern int sndprint;         // the files are printed at the peer (REMOTE PRINT)
 extern char dispparm[DISPPARMLEN];  // MAIL address, REMOTE PRINT options
 extern char fspec[FSPECLEN]; // file specification shown by the display
 extern int epktreq;          // the next packet is an E packet (E-PACKET)
@@ -117,12 +118,29 @@ extern int attr_disp_in, attr_disp_out;
 extern int attr_sysid_in, attr_sysid_out;
 extern int attr_sysinfo_in, attr_sysinfo_out;
 extern int unkcskeep;        // keep a file whose transfer character set is unknown
-extern int keepincomplete;   // SET INCOMPLETE: 1 keep, 0 discard
 extern int dispstyle;        // SET FILE DISPLAY: 0 none, 1 serial, 2 fullscreen, 3 crt
 extern int xferthermo;       // the fullscreen form has a percent bar
-extern int srvdisplay;       // SET SERVER DISPLAY
-extern int en_cwd;           // the server may change directory and name paths
 extern int fnconv;           // file names converted to their common form
+extern int keepincomplete;   // keep a partly received file (SET INCOMPLETE)
+extern int fnspath;          // outgoing names lose disk and directories (SET SEND PATHNAMES OFF)
+extern int rcvpaths;         // incoming names lose disk and directories (SET RECEIVE PATHNAMES OFF)
+extern int srvdisplay;       // the transfer display in server mode (SET SERVER DISPLAY)
+extern int en_cwd;           // server functions (ENABLE, DISABLE): CD and PWD, names with directories
+extern int en_cop;           // REMOTE COPY
+extern int en_del;           // REMOTE DELETE
+extern int en_dir;           // REMOTE DIRECTORY
+extern int en_fin;           // FINISH
+extern int en_get;           // GET
+extern int en_hos;           // REMOTE HOST
+extern int en_ren;           // REMOTE RENAME
+extern int en_sen;           // SEND to the server
+extern int en_set;           // REMOTE SET
+extern int en_spa;           // REMOTE SPACE
+extern int en_typ;           // REMOTE TYPE
+extern int en_who;           // REMOTE WHO
+extern int en_bye;           // BYE
+extern int en_asg;           // REMOTE ASSIGN
+extern int en_que;           // REMOTE QUERY
 
 
 // --- files ---
