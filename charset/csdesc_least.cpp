@@ -53,8 +53,9 @@ const csdesc fcsinfo[NFILECS] = {
 
 int xcslookup(const char *reg)
 {
-    for (int t = 0; t < NXFERCS; t++)
-        if (tcsinfo[t].designator[0] && strcmp(tcsinfo[t].designator, reg) == 0)
+    // transparent has no registration; ASCII's is empty
+    for (int t = 1; t < NXFERCS; t++)
+        if (strcmp(tcsinfo[t].designator, reg) == 0)
             return t;
     return -1;
 }

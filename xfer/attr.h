@@ -32,6 +32,7 @@ extern int binrestore;            // clsof puts binsaved back
 extern int fncsaved;              // collision action before a RESEND switched it to append
 extern int fncrestore;            // clsof puts fncsaved back
 extern int64_t resendlen;         // bytes of the file that the receiver already holds
+extern int resendrcv;             // the incoming file is a RESEND
 extern char refusedtxt[REFUSETXTLEN];   // what the peer refused of our file, for the display
 
 void attrinit(xfattr *a);

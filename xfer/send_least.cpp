@@ -7,13 +7,3 @@ int64_t fsize = -1;
 int64_t totchars = 0;
 int filecount = 0;
 int filesfailed = 0;
-
-int clsinf()
-{
-    if (memsrc) {
-        memsrc = 0;
-        memptr = nullptr;
-        return 1;
-    }
-    return zclosefn(ZXINFN);
-}

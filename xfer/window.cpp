@@ -7,7 +7,7 @@
 #include "cmd/settings.h"
 #include "sys/console.h"
 #include "sys/line.h"
-#include "xfer/attributes.h"
+#include "xfer/xfiles.h"
 #include "xfer/buffers.h"
 #include "xfer/display.h"
 #include "xfer/encode.h"

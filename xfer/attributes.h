@@ -1,3 +1,0 @@
-#pragma once
-// The transfer files moved to xfer/xfiles.h.
-#include "xfer/xfiles.h"
