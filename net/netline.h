@@ -13,7 +13,10 @@
 //   os2_netflui()         drop unread input; 0
 //   os2_netinit()         network start-up (system start-up calls it once)
 //   netcleanup()          network clean-up at exit
+//   tcpip_avail           TCP/IP can be used
 enum { NT_TCPIP = 1, NT_TCPIP2 = 2, NT_SUNX25 = 3, NT_DECNET = 4, NT_PIPE = 6, NT_VOSX25 = 7, NT_NETBIOS = 8 };
+
+extern int tcpip_avail;
 
 int os2_netopen(char *name, int *lcl, int type);
 int os2_netclos();

@@ -2,6 +2,8 @@
 // operation gives the result for an unsupported type.
 #include "net/netline.h"
 
+int tcpip_avail = 0;
+
 int os2_netopen(char *, int *, int) { return -1; }
 int os2_netclos() { return 0; }
 int os2_netinc(int) { return -1; }

@@ -31,7 +31,7 @@ static int result(int rc)
 {
     if (rc == 0)
         return SEM_OK;
-    return rc == ETIMEDOUT ? SEM_TIMEOUT : SEM_FAILED;
+    return rc == ETIMEDOUT ? SEM_TIMEOUT : SEM_ERROR;
 }
 
 int mutex_create(hmtx *h, int owned)
@@ -48,7 +48,7 @@ int mutex_create(hmtx *h, int owned)
     if (rc != 0) {
         delete s;
         *h = nullptr;
-        return SEM_FAILED;
+        return SEM_ERROR;
     }
     *h = s;
     if (owned)
@@ -59,7 +59,7 @@ int mutex_create(hmtx *h, int owned)
 int mutex_request(hmtx h, long ms)
 {
     if (!h)
-        return SEM_FAILED;
+        return SEM_ERROR;
     if (ms < 0)
         return result(pthread_mutex_lock(&h->m));
     timespec t = deadline(ms);
@@ -69,17 +69,17 @@ int mutex_request(hmtx h, long ms)
 int mutex_release(hmtx h)
 {
     if (!h)
-        return SEM_FAILED;
+        return SEM_ERROR;
     return result(pthread_mutex_unlock(&h->m));
 }
 
 int mutex_close(hmtx *h)
 {
     if (!h || !*h)
-        return SEM_FAILED;
+        return SEM_ERROR;
     int rc = pthread_mutex_destroy(&(*h)->m);
     if (rc != 0)
-        return SEM_FAILED;     // still held: leave it usable
+        return SEM_ERROR;     // still held: leave it usable
     delete *h;
     *h = nullptr;
     return SEM_OK;
@@ -105,7 +105,7 @@ int event_create(hev *h, int posted)
     if (rc != 0) {
         delete s;
         *h = nullptr;
-        return SEM_FAILED;
+        return SEM_ERROR;
     }
     *h = s;
     return SEM_OK;
@@ -114,9 +114,9 @@ int event_create(hev *h, int posted)
 static int event_set(hev h, int posted)
 {
     if (!h)
-        return SEM_FAILED;
+        return SEM_ERROR;
     if (pthread_mutex_lock(&h->m) != 0)
-        return SEM_FAILED;
+        return SEM_ERROR;
     h->posted = posted;
     int rc = posted ? pthread_cond_broadcast(&h->c) : 0;
     pthread_mutex_unlock(&h->m);
@@ -136,10 +136,10 @@ int event_reset(hev h)
 int event_wait(hev h, long ms)
 {
     if (!h)
-        return SEM_FAILED;
+        return SEM_ERROR;
     timespec t = deadline(ms < 0 ? 0 : ms);
     if (pthread_mutex_lock(&h->m) != 0)
-        return SEM_FAILED;
+        return SEM_ERROR;
     int rc = 0;
     while (!h->posted && rc == 0)
         rc = ms < 0 ? pthread_cond_wait(&h->c, &h->m) : pthread_cond_timedwait(&h->c, &h->m, &t);
@@ -153,7 +153,7 @@ int event_wait(hev h, long ms)
 int event_close(hev *h)
 {
     if (!h || !*h)
-        return SEM_FAILED;
+        return SEM_ERROR;
     pthread_cond_destroy(&(*h)->c);
     pthread_mutex_destroy(&(*h)->m);
     delete *h;

@@ -3,12 +3,13 @@
 #include "sys/alarm.h"
 
 #include "cmd/log.h"
+#include "platform/sem.h"
 #include "platform/signals.h"
 #include "sys/line.h"
+#include "sys/startup.h"
+#include "xfer/packet.h"
 
 #include <atomic>
-
-int parchk(const char *pkt, int mark, int n);  // TEMP until the packet layer is merged
 
 int alarmtime = 0;
 static int alarmarmed;       // armed and not yet expired
@@ -214,4 +215,35 @@ int ttinl(char *buf, int max, int timo, int eol, int start, int needeol)
         usr1_restore();
     }
     return -1;
+}
+
+// The three mutexes of the terminal emulator, created at system start-up.
+int connmtx_request(long ms)
+{
+    return mutex_request(hmtx_conn, ms);
+}
+
+int connmtx_release()
+{
+    return mutex_release(hmtx_conn);
+}
+
+int scrmtx_request(long ms)
+{
+    return mutex_request(hmtx_scr, ms);
+}
+
+int scrmtx_release()
+{
+    return mutex_release(hmtx_scr);
+}
+
+int updmtx_request(long ms)
+{
+    return mutex_request(hmtx_upd, ms);
+}
+
+int updmtx_release()
+{
+    return mutex_release(hmtx_upd);
 }

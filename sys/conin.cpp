@@ -51,15 +51,15 @@ static void unlock()
 int evtq_init()
 {
     if (!hev_evtq && event_create(&hev_evtq, 0) != SEM_OK)
-        return SEM_FAILED;
+        return SEM_ERROR;
     if (!hmtx_kbd && mutex_create(&hmtx_kbd, 0) != SEM_OK)
-        return SEM_FAILED;
+        return SEM_ERROR;
     // Created owned, or taken: either way held once while the ring is cleared.
     if (!hmtx_evtq) {
         if (mutex_create(&hmtx_evtq, 1) != SEM_OK)
-            return SEM_FAILED;
+            return SEM_ERROR;
     } else if (mutex_request(hmtx_evtq, SEM_FOREVER) != SEM_OK) {
-        return SEM_FAILED;
+        return SEM_ERROR;
     }
     memset(ring, 0, sizeof ring);
     putidx = getidx = 0;
@@ -380,7 +380,7 @@ static void kbd_frontend()
 {
     while (kbdrun && pmmode) {
         if (!pmopen && pmpipe_open() != 0) {
-            pmmode = 0;
+            __atomic_store_n(&pmmode, 0, __ATOMIC_RELEASE);
             return;
         }
         int c = pmpipe_read(80);

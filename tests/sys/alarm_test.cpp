@@ -3,7 +3,9 @@
 // that leave no alarm behind, and termination requests that still end us.
 #include "linepty.h"
 
+#include "platform/sem.h"
 #include "platform/signals.h"
+#include "sys/startup.h"
 
 #include <atomic>
 #include <csignal>
@@ -311,4 +313,39 @@ TEST(alarm, OutsideTerminationStillEndsTheProgram)
     st = runchild(alarmtermnotfatal);
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 5);
+}
+
+// The terminal's mutexes through their wrappers: a limit is honoured while
+// another thread holds one.
+TEST(alarm, MutexWrappersWaitAtMostTheirLimit)
+{
+    ASSERT_EQ(mutex_create(&hmtx_conn, 0), SEM_OK);
+    ASSERT_EQ(mutex_create(&hmtx_scr, 0), SEM_OK);
+    ASSERT_EQ(mutex_create(&hmtx_upd, 0), SEM_OK);
+    struct {
+        int (*request)(long);
+        int (*release)();
+    } cases[] = {
+        {connmtx_request, connmtx_release},
+        {scrmtx_request, scrmtx_release},
+        {updmtx_request, updmtx_release},
+    };
+    for (auto &c : cases) {
+        ASSERT_EQ(c.request(-1), SEM_OK);
+        std::atomic<int> other{-1};
+        std::thread t([&] { other = c.request(50); });
+        t.join();
+        EXPECT_EQ(other.load(), SEM_TIMEOUT);
+        EXPECT_EQ(c.release(), SEM_OK);
+        std::thread u([&] {
+            other = c.request(50);
+            if (other == SEM_OK)
+                c.release();
+        });
+        u.join();
+        EXPECT_EQ(other.load(), SEM_OK);
+    }
+    mutex_close(&hmtx_conn);
+    mutex_close(&hmtx_scr);
+    mutex_close(&hmtx_upd);
 }
