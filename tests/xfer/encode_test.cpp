@@ -89,7 +89,7 @@ static std::string testbytes()
         s += (char)c;
     for (int c = 0; c < 256; c++)
         s += std::string(2, (char)c);
-    for (int c : {0, '#', '&', '~', 0x8D, 0xFF, 'a'})
+    for (int c : {0, (int)'#', (int)'&', (int)'~', 0x8D, 0xFF, (int)'a'})
         for (int k : {3, 93, 94, 95, 200})
             s += std::string((size_t)k, (char)c);
     unsigned x = 12345;
@@ -165,8 +165,9 @@ TEST_F(Encode, EveryByteBackUnderEachPrefixing)
             ASSERT_FALSE(pkts.empty());
             for (size_t i = 0; i < pkts.size(); i++) {
                 EXPECT_LE((int)pkts[i].size(), e) << "packet " << i;
-                if (i + 1 < pkts.size())
+                if (i + 1 < pkts.size()) {
                     EXPECT_GE((int)pkts[i].size(), e - 11) << "packet " << i << " not filled";
+                }
             }
             EXPECT_EQ(filechars, (int64_t)bytes.size());
             shiftstate = 0;

@@ -240,3 +240,45 @@ TEST_F(Packets, PacketLogLines)
                     "r-05-0[1-3]-\x01#%YC\n");
     EXPECT_TRUE(std::regex_match(log, want)) << log;
 }
+
+TEST(Parity, SensedFromTheFirstFourBytes)
+{
+    struct { const char *name; std::string pkt; int n, want; } cases[] = {
+        {"none", "\x01#%YC", 5, 0},
+        {"mark", "\x81\xa3\xa5\xd9\xc3", 5, 'm'},
+        {"even", "\x81\xa3\xa5YC", 5, 'e'},
+        {"odd", "\x01#%\xd9\xc3", 5, 'o'},
+        {"neither", "\x81#%YC", 5, -1},
+        {"not a packet start", "x#%YC", 5, -1},
+        {"too short", "\x81\xa3\xa5Y", 4, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parchk(c.pkt.c_str(), 1, c.n), c.want);
+    }
+}
+
+TEST(Parity, AddedToOneCharacter)
+{
+    struct { int par, a, c, hi; } cases[] = {
+        {0, 0x41, 0x43, 0xC1}, {'e', 0x41, 0xC3, 0x41}, {'o', 0xC1, 0x43, 0xC1},
+        {'m', 0xC1, 0xC3, 0xC1}, {'s', 0x41, 0x43, 0x41},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.par);
+        parity = c.par;
+        EXPECT_EQ(addpar('A'), c.a);
+        EXPECT_EQ(addpar('C'), c.c);
+        EXPECT_EQ(addpar(0xC1), c.hi);
+    }
+    // TELNET binary mode from our side: the channel is 8 bits wide
+    parity = 'e';
+    netconn = 1;
+    ttnproto = PROTO_TELNET;
+    tn_binlocal = 1;
+    EXPECT_EQ(addpar('C'), 'C');
+    netconn = 0;
+    ttnproto = PROTO_NONE;
+    tn_binlocal = 0;
+    parity = 0;
+}
