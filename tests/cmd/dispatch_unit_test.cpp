@@ -109,7 +109,7 @@ struct ApcGuard : ::testing::Test {
     // recorded of it.
     std::string runapc(const std::string &text, int setting = 1)
     {
-        std::string log = dir + "/debug.log";
+        std::string log = dir + "/debug_log";
         EXPECT_EQ(opendebuglog(log.c_str(), 0), 1);
         apc_setting = setting;
         apc_running = 1;
@@ -140,7 +140,11 @@ TEST_F(ApcGuard, RefusesCommandsThatRunProgramsOrWriteFiles)
     };
     for (const char *cmd : refused) {
         SCOPED_TRACE(cmd);
-        std::string log = runapc(cmd);
+        // Commands that need an existing file are given the debug log.
+        std::string text = cmd;
+        for (size_t at; (at = text.find("debug.log")) != std::string::npos;)
+            text.replace(at, 9, dir + "/debug_log");
+        std::string log = runapc(text);
         EXPECT_NE(log.find("refused under APC"), std::string::npos) << log;
         EXPECT_EQ(success, 0);
     }
@@ -164,7 +168,7 @@ TEST_F(ApcGuard, NothingRunsOrIsWrittenUnderTheGuard)
     std::string made = dir + "/made";
     setenv("QX_TYPE", ("touch " + made + "-type").c_str(), 1);
     setenv("QX_WHO", ("touch " + made + "-who").c_str(), 1);
-    std::string cmds = "run touch " + made + "-run, type " + dir + "/debug.log, who " + dir + "/u, "
+    std::string cmds = "run touch " + made + "-run, type " + dir + "/debug_log, who " + dir + "/u, "
                        "log transactions " + made + "-log";
     runapc(cmds);
     for (const char *w : {"-run", "-type", "-who", "-log"}) {
