@@ -99,6 +99,11 @@ TEST(Dispatch, FieldMessages)
                    "Call me from inside a macro and I'll dump the argument stack\n"},
         {"echo {hello  world}\n", "hello  world\n"},
         {"nosuchcommand\n", "?No keywords match - nosuchcommand\n"},
+        {"!echo bang\n", "bang\n"},
+        {"@echo at\n", "at\n"},
+        {"<true\n", "?SET LINE or SET HOST required first\n"},
+        {"# no output\necho after-hash\n", "Palvex>after-hash\n"},
+        {"; no output\necho after-semi\n", "Palvex>after-semi\n"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.input);
@@ -186,6 +191,32 @@ TEST(Dispatch, LogTransactionsAndDebugging)
     EXPECT_NE(d2.find("]\n OS/2\n"), std::string::npos) << d2;
     EXPECT_NE(d2.find("text\n"), std::string::npos) << d2;
     EXPECT_EQ(slurp(dir + "/d1.log").find("text"), std::string::npos);
+}
+
+// Catches CLOSE of a READ or WRITE file that is not open complaining.
+TEST(Dispatch, CloseOfReadOrWriteFileNotOpenIsSilent)
+{
+    std::string out;
+    run("close read-file\nclose write-file\necho quiet\n", out);
+    size_t herald = out.find("HELP for help.");
+    ASSERT_NE(herald, std::string::npos) << out;
+    EXPECT_EQ(out.find('?', herald), std::string::npos) << out;
+    EXPECT_NE(out.find("quiet\n"), std::string::npos) << out;
+}
+
+// Catches LOG SESSION that appends without being asked, or replaces when
+// asked to append.
+TEST(Dispatch, LogSessionNewOrAppend)
+{
+    std::string dir = scratch_dir();
+    std::string out;
+    spit(dir + "/session.log", "old\n");
+    run("log session\nclose session-log\n", out, dir);
+    EXPECT_EQ(slurp(dir + "/session.log"), "") << out;
+    spit(dir + "/session.log", "old\n");
+    run("log session session.log append\nclose session-log\nclose session-log\n", out, dir);
+    EXPECT_EQ(slurp(dir + "/session.log"), "old\n") << out;
+    EXPECT_NE(out.find("?Session log wasn't open\n"), std::string::npos) << out;
 }
 
 // Catches a file or user name handed to the command processor so that its

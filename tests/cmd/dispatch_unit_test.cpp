@@ -17,8 +17,12 @@
 #include "cmd/logcmd.h"
 #include "cmd/macros.h"
 #include "cmd/parser.h"
+#include "cmd/inout.h"
 #include "cmd/settings.h"
 #include "harness/pty.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -183,6 +187,79 @@ TEST_F(ApcGuard, NothingRunsOrIsWrittenUnderTheGuard)
     closelog(LOGD_TRANS);
     unsetenv("QX_TYPE");
     unsetenv("QX_WHO");
+}
+
+// What the commands of a macro print, run through the command loop.
+std::string runmacro(const char *name, const std::string &def)
+{
+    std::string path = scratch_dir() + "/out";
+    fflush(stdout);
+    int saved = dup(1);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 1);
+    close(fd);
+    std::string n = name;
+    domac(n.data(), def.c_str());
+    fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    return slurp(path);
+}
+
+struct Loop : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        noinit = 1;
+        cmdini();
+    }
+};
+
+// Catches END that leaves success as it was, or that ends only a loop or
+// XIF body instead of the macro that holds it.
+TEST_F(Loop, EndSetsSuccessAndLeavesTheWholeMacro)
+{
+    runmacro("m", "end 3");
+    EXPECT_EQ(success, 0);
+    runmacro("m", "end");
+    EXPECT_EQ(success, 1);
+    EXPECT_EQ(maclvl, -1);
+    // A body run by a loop builder (a name beginning with "_for") from a
+    // user's macro: END in the body ends all three.
+    std::string b = "body", f = "_forx";
+    addmac(b.data(), "echo in-body, end 0, echo after-end");
+    addmac(f.data(), "do body, echo in-builder");
+    std::string out = runmacro("outer", "do _forx, echo in-outer");
+    EXPECT_EQ(out, "in-body\n");
+    EXPECT_EQ(maclvl, -1);
+    EXPECT_EQ(success, 1);
+}
+
+// Catches CLEAR without a keyword leaving the INPUT buffer as it was.
+TEST_F(Loop, ClearEmptiesTheInputBuffer)
+{
+    snprintf(inpbuf, sizeof inpbuf, "login: ");
+    inpbufp = 7;
+    runmacro("m", "clear");
+    EXPECT_EQ(inpbuf[0], '\0');
+    EXPECT_EQ(inpbufp, 0);
+    EXPECT_EQ(success, 1);
+}
+
+// Catches DO that does not find macros by abbreviation, or a word used as
+// a command that is not run as its macro with the rest as arguments.
+TEST_F(Loop, MacrosRunByNameOrWithDo)
+{
+    std::string n = "greeting";
+    addmac(n.data(), "echo hello, test");
+    std::string out = runmacro("m", "do greet one {two three}");
+    EXPECT_NE(out.find("hello\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Macro level: 1, ARGC = 3"), std::string::npos) << out;
+    EXPECT_NE(out.find("one"), std::string::npos) << out;
+    EXPECT_NE(out.find("two three"), std::string::npos) << out;
+    out = runmacro("m", "GREETING");
+    EXPECT_NE(out.find("hello\n"), std::string::npos) << out;
+    out = runmacro("m", "do nosuch");
+    EXPECT_NE(out.find("?No keywords match - nosuch"), std::string::npos) << out;
 }
 
 }  // namespace
