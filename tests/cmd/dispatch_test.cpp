@@ -12,29 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "filetext.h"
 #include "harness/pty.h"
 
 namespace {
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
-void spit(const std::string &path, const std::string &text)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
 
-bool exists(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
 
 // The default line must not be a real port: the program then runs in
 // remote mode on its console, the same on every machine.

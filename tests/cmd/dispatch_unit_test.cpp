@@ -19,6 +19,7 @@
 #include "cmd/parser.h"
 #include "cmd/inout.h"
 #include "cmd/settings.h"
+#include "filetext.h"
 #include "harness/pty.h"
 
 #include <fcntl.h>
@@ -75,19 +76,7 @@ TEST(CommandTable, FlagsAreOnlyHiddenAndAbbreviation)
     EXPECT_EQ(abbrevs, 20);
 }
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
-bool exists(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
 
 struct ApcGuard : ::testing::Test {
     static void SetUpTestSuite()
