@@ -2,6 +2,7 @@
 #include "cmd/macros.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -419,7 +420,8 @@ int arrayref(const char *text, int *letter, int *index)
         return CM_REPORTED;
     }
     *letter = c;
-    *index = (int)n;
+    // Beyond any dimension, and never wrapped into a small index.
+    *index = n > INT_MAX ? INT_MAX : (int)n;
     return 0;
 }
 

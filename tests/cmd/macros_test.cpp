@@ -223,6 +223,7 @@ TEST_F(MacroTable, ArrayReferencesAreCheckedWithTheirMessages)
         {"\\&a[3]", 0, 'a', 3, ""},
         {"&Z[0]", 0, 'z', 0, ""},
         {"\\&@[2]", 0, '`', 2, ""},
+        {"\\&a[4294967297]", 0, 'a', 2147483647, ""},
         {"\\&a[123456789012345678]", -9, 0, 0,
          "?Array reference too long - \\&a[123456789012345678]\n"},
         {"\\%a[1]", -9, 0, 0, "?Not an array - \\%a[1]\n"},
