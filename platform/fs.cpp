@@ -1,0 +1,290 @@
+// Linux file-system calls of the file layer.
+#include "platform/fs.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+static void fill(const struct stat &sb, fsinfo *st)
+{
+    st->size = (int64_t)sb.st_size;
+    st->mtime = (int64_t)sb.st_mtim.tv_sec;
+    st->atime = (int64_t)sb.st_atim.tv_sec;
+    st->mode = (uint32_t)(sb.st_mode & 07777);
+    st->isdir = S_ISDIR(sb.st_mode) ? 1 : 0;
+    st->isreg = S_ISREG(sb.st_mode) ? 1 : 0;
+    st->dev = (uint64_t)sb.st_dev;
+}
+
+int fs_stat(const char *path, fsinfo *st)
+{
+    struct stat sb;
+    if (stat(path, &sb) != 0)
+        return -1;
+    fill(sb, st);
+    return 0;
+}
+
+int fs_fstat(int fd, fsinfo *st)
+{
+    struct stat sb;
+    if (fstat(fd, &sb) != 0)
+        return -1;
+    fill(sb, st);
+    return 0;
+}
+
+int fs_readable(const char *path)
+{
+    return access(path, R_OK) == 0 ? 1 : 0;
+}
+
+int fs_isatty(int fd)
+{
+    return isatty(fd) ? 1 : 0;
+}
+
+long fs_read(int fd, void *buf, long n)
+{
+    for (;;) {
+        ssize_t r = read(fd, buf, (size_t)n);
+        if (r >= 0)
+            return (long)r;
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+long fs_write(int fd, const void *buf, long n)
+{
+    const char *p = (const char *)buf;
+    long left = n;
+    while (left > 0) {
+        ssize_t r = write(fd, p, (size_t)left);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (r == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        p += r;
+        left -= r;
+    }
+    return n;
+}
+
+int fs_seek(int fd, int64_t pos)
+{
+    return lseek(fd, (off_t)pos, SEEK_SET) == (off_t)-1 ? -1 : 0;
+}
+
+int fs_settime(const char *path, int64_t mtime)
+{
+    struct timespec ts[2];
+    ts[0].tv_sec = 0;
+    ts[0].tv_nsec = UTIME_OMIT;
+    ts[1].tv_sec = (time_t)mtime;
+    ts[1].tv_nsec = 0;
+    return utimensat(AT_FDCWD, path, ts, 0) == 0 ? 0 : -1;
+}
+
+int fs_chmod(const char *path, uint32_t mode)
+{
+    return chmod(path, (mode_t)(mode & 07777)) == 0 ? 0 : -1;
+}
+
+int fs_mkdir(const char *path)
+{
+    return mkdir(path, 0777) == 0 ? 0 : -1;
+}
+
+int fs_rename(const char *from, const char *to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // File systems without the no-replace flag: a hard link fails on an
+    // existing name just as well; directories cannot be linked.
+    struct stat sb;
+    if (lstat(from, &sb) != 0)
+        return -1;
+    if (S_ISDIR(sb.st_mode)) {
+        if (access(to, F_OK) == 0) {
+            errno = EEXIST;
+            return -1;
+        }
+        return rename(from, to) == 0 ? 0 : -1;
+    }
+    if (link(from, to) != 0)
+        return -1;
+    if (unlink(from) != 0) {
+        int e = errno;
+        if (unlink(to) != 0) {
+            // both names stay; report the first failure
+        }
+        errno = e;
+        return -1;
+    }
+    return 0;
+}
+
+int fs_copyfile(const char *from, const char *to)
+{
+    int in = open(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return -1;
+    struct stat sb;
+    int bad = fstat(in, &sb) != 0 ? errno : (S_ISREG(sb.st_mode) ? 0 : EISDIR);
+    if (bad) {
+        close(in);
+        errno = bad;
+        return -1;
+    }
+    int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        int e = errno;
+        close(in);
+        errno = e;
+        return -1;
+    }
+    char buf[65536];
+    int rc = 0;
+    for (;;) {
+        long n = fs_read(in, buf, sizeof buf);
+        if (n == 0)
+            break;
+        if (n < 0 || fs_write(out, buf, n) != n) {
+            rc = -1;
+            break;
+        }
+    }
+    int e = errno;
+    if (close(out) != 0 && rc == 0) {
+        rc = -1;
+        e = errno;
+    }
+    if (close(in) != 0) {
+        // the data is already out; a failing close of the source changes nothing
+    }
+    if (rc == 0) {
+        struct timespec ts[2] = {sb.st_atim, sb.st_mtim};
+        if (utimensat(AT_FDCWD, to, ts, 0) != 0) {
+            rc = -1;
+            e = errno;
+        }
+    }
+    if (rc != 0) {
+        if (unlink(to) != 0) {
+            // nothing more to undo
+        }
+        errno = e;
+    }
+    return rc;
+}
+
+int fs_getcwd(char *buf, int size)
+{
+    return getcwd(buf, (size_t)size) ? 0 : -1;
+}
+
+int fs_chdir(const char *path)
+{
+    return chdir(path) == 0 ? 0 : -1;
+}
+
+int64_t fs_freebytes(const char *path)
+{
+    struct statvfs vb;
+    if (statvfs(path, &vb) != 0)
+        return -1;
+    return (int64_t)vb.f_bavail * (int64_t)vb.f_frsize;
+}
+
+int fs_isfat(const char *path)
+{
+    struct statfs fb;
+    if (statfs(path, &fb) != 0)
+        return -1;
+    return fb.f_type == MSDOS_SUPER_MAGIC ? 1 : 0;
+}
+
+int fs_badname(const char *path)
+{
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0) {
+        if (close(fd) != 0) {
+            // only the name was being tried
+        }
+        return 0;
+    }
+    return (errno == ENAMETOOLONG || errno == EINVAL || errno == EILSEQ) ? 1 : 0;
+}
+
+struct fsdir {
+    DIR *d;
+};
+
+fsdir *fs_opendir(const char *path)
+{
+    DIR *d = opendir(path);
+    if (!d)
+        return nullptr;
+    fsdir *h = (fsdir *)malloc(sizeof(fsdir));
+    if (!h) {
+        closedir(d);
+        errno = ENOMEM;
+        return nullptr;
+    }
+    h->d = d;
+    return h;
+}
+
+const char *fs_readdir(fsdir *h)
+{
+    for (;;) {
+        errno = 0;
+        struct dirent *e = readdir(h->d);
+        if (!e)
+            return nullptr;
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0)
+            continue;
+        return e->d_name;
+    }
+}
+
+void fs_closedir(fsdir *h)
+{
+    if (!h)
+        return;
+    if (closedir(h->d) != 0) {
+        // a listing that was read has nothing to lose
+    }
+    free(h);
+}
+
+int fs_close(int fd)
+{
+    return close(fd) == 0 ? 0 : -1;
+}
+
+int fs_errno()
+{
+    return errno;
+}
+
+const char *fs_strerror(int e)
+{
+    return strerror(e);
+}

@@ -1,0 +1,226 @@
+// Transfer buffers: file 2 is read and file 3 written 4096 bytes at a time.
+// Text travels with CR LF line ends and is kept with LF alone.
+#include "sys/files/xferbuf.h"
+
+#include <cerrno>
+#include <cstring>
+#include "cmd/log.h"
+#include "cmd/settings.h"
+#include "platform/fs.h"
+#include "sys/files/attrs.h"
+#include "sys/files/filelocal.h"
+#include "sys/files/filenum.h"
+#include "sys/process.h"
+
+static unsigned char inbuf0[ZBUFSIZ];
+static unsigned char outbuf0[ZBUFSIZ];
+
+unsigned char *zinbuf = inbuf0;
+unsigned char *zinnext = inbuf0;
+int32_t zinleft;
+unsigned char *zoutbuf = outbuf0;
+unsigned char *zoutnext = outbuf0;
+int32_t zoutcnt;
+
+// Text mode: bytes of file 2 read but not yet expanded into zinbuf.
+static unsigned char rawbuf[ZBUFSIZ];
+static int rawpos, rawlen;
+// Text mode: a CR that ended the last dump, waiting to see an LF.
+static int heldcr;
+
+void zinreset()
+{
+    zinleft = 0;
+    zinnext = zinbuf;
+    rawpos = rawlen = 0;
+}
+
+// Up to room bytes of file 2 at dst; 0 at end, -1 on a read error.
+static long readin(unsigned char *dst, long room)
+{
+    int fd = fileno(fp[ZXINFN]);
+    if (binary != 0)
+        return room > 0 ? fs_read(fd, dst, room) : 0;
+    long n = 0;
+    while (n < room) {
+        if (rawpos >= rawlen) {
+            // one read per refill: a pipe is not waited on for more
+            if (n > 0)
+                break;
+            long r = fs_read(fd, rawbuf, sizeof rawbuf);
+            if (r <= 0)
+                return r;
+            rawlen = (int)r;
+            rawpos = 0;
+        }
+        unsigned char c = rawbuf[rawpos];
+        if (c == '\n') {
+            if (n + 2 > room)
+                break;
+            dst[n++] = '\r';
+        }
+        dst[n++] = c;
+        rawpos++;
+    }
+    return n;
+}
+
+int zinfill()
+{
+    errno = 0;
+    debug(F101, "zinfill: binary", "", binary);
+    debug(F101, "zinfill: pFEAList", "", (int64_t)(intptr_t)pFEAList);
+    zinnext = zinbuf;
+    zinleft = 0;
+    if (!fp[ZXINFN])
+        return -1;
+    long count;
+    if (binary == 3 && pFEAList) {
+        do_label_send(zcurname);
+        long r = readin(zinnext, ZBUFSIZ - zinleft);
+        if (r < 0) {
+            zinleft = 0;
+            return -2;
+        }
+        count = r + zinleft;
+    } else {
+        count = readin(zinbuf, ZBUFSIZ);
+        if (count < 0)
+            return -2;
+    }
+    zinleft = (int32_t)count;
+    if (count == 0)
+        return -1;
+    zinleft = (int32_t)count - 1;
+    zinnext = zinbuf + 1;
+    return zinbuf[0];
+}
+
+// Text mode: CR LF to LF into out; a final CR is held for the next dump.
+static long tolocal(const unsigned char *in, long n, unsigned char *out)
+{
+    long o = 0;
+    for (long i = 0; i < n; i++) {
+        unsigned char c = in[i];
+        if (heldcr) {
+            heldcr = 0;
+            if (c == '\n') {
+                out[o++] = '\n';
+                continue;
+            }
+            out[o++] = '\r';
+        }
+        if (c == '\r')
+            heldcr = 1;
+        else
+            out[o++] = c;
+    }
+    return o;
+}
+
+int zoutdump()
+{
+    static unsigned char conv[ZBUFSIZ + 1];
+    zoutnext = zoutbuf;
+    debug(F101, "zoutdump chars", "", zoutcnt);
+    if (zoutcnt == 0)
+        return 0;
+    if (zoutcnt < 0) {
+        zoutcnt = 0;
+        return -1;
+    }
+    if (binary == 3) {
+        int r = do_label_recv();
+        if (r > 0) {
+            debug(F101, "zoutdump do_label_recv unfilled buffer", "", r);
+            return 0;
+        }
+        if (r < 0) {
+            debug(F101, "zoutdump do_label_recv error", "", r);
+            zoutcnt = 0;
+            return -1;
+        }
+        if (zoutcnt == 0)
+            return 0;
+    }
+    if (!fp[ZXOUTFN]) {
+        zoutcnt = 0;
+        return -1;
+    }
+    if (fflush(fp[ZXOUTFN]) != 0) {
+        zoutcnt = 0;
+        return -1;
+    }
+    const unsigned char *src = zoutbuf;
+    long n = zoutcnt;
+    if (binary == 0) {
+        n = tolocal(zoutbuf, zoutcnt, conv);
+        src = conv;
+    }
+    long w = n > 0 ? fs_write(fileno(fp[ZXOUTFN]), src, n) : 0;
+    zoutcnt = 0;
+    if (w == n) {
+        debug(F101, "zoutdump write ok", "", n);
+        return 0;
+    }
+    debug(F101, "zoutdump write error", "", errno);
+    debug(F101, "zoutdump write returns", "", w);
+    return -1;
+}
+
+int zoutclose()
+{
+    int rc = zoutdump();
+    if (heldcr) {
+        heldcr = 0;
+        if (fp[ZXOUTFN] && (fflush(fp[ZXOUTFN]) != 0 || fs_write(fileno(fp[ZXOUTFN]), "\r", 1) != 1))
+            rc = -1;
+    }
+    return rc;
+}
+
+int zgetc(int n, int *c)
+{
+    if (n == ZXINFN) {
+        int r = (--zinleft < 0) ? zinfill() : *zinnext++;
+        if (r < 0)
+            r = -1;
+        *c = r;
+        return r;
+    }
+    if (n < 0 || n >= ZNFILS || !fp[n]) {
+        *c = -1;
+        return -1;
+    }
+    int x = getc(fp[n]);
+    if (x == EOF || (binary == 0 && x == 26)) {
+        // Ctrl-Z stays the end: the next read meets it again
+        if (x == 26 && ungetc(x, fp[n]) == EOF)
+            debug(F100, "zgetc: Ctrl-Z not kept", "", 0);
+        *c = -1;
+        return -1;
+    }
+    *c = x;
+    return 0;
+}
+
+int zclosf(int n)
+{
+    debug(F101, "zclosf filnum", "", n);
+    if (n < 0 || n >= ZNFILS)
+        return 0;
+    debug(F101, "zclosf fp[filnum]", "", (int64_t)(intptr_t)fp[n]);
+    debug(F101, "zclosf fp[ZSYSFN]", "", (int64_t)(intptr_t)fp[ZSYSFN]);
+    FILE *f = fp[n];
+    fp[n] = nullptr;
+    if (!f)
+        return 0;
+    if (fpcmd[n]) {
+        fpcmd[n] = 0;
+        return os2_pclose(f) >= 0 ? 1 : 0;
+    }
+    if (f == stdin || f == stdout || f == stderr)
+        return 1;
+    // buffered data that cannot be written is a failed close
+    return fclose(f) == 0 ? 1 : 0;
+}
