@@ -259,13 +259,13 @@ void zoutreset()
     lbl_tested = lbl_got = lbl_bad = 0;
 }
 
-int zlblclose()
+int zlblclose(int apply)
 {
     int rc = 0;
     if (binary == 3) {
         if (lbl_bad || lbl_recvpos) {
             rc = -1;
-        } else if (lbl_got && lblfeatures) {
+        } else if (apply && lbl_got && lblfeatures) {
             if (lblfeatures & ZA_EAS)
                 os2seteas(zcurname);
             zsetattrib(zcurname);
