@@ -39,7 +39,8 @@ static int header(char *h, const char *name)
     memcpy(h, LBLTITLE, LBLTITLELEN);
     n += LBLTITLELEN;
     const char *ver = os2version();
-    n += putcounted(h + n, ver, strlen(ver));
+    size_t vl = ver ? strnlen(ver, 99) : 0;
+    n += putcounted(h + n, ver ? ver : "", vl);
     memcpy(h + n, "05PVERS", 7);
     n += 7;
     char num[24];
