@@ -22,6 +22,13 @@ static long now_ms()
 static void exec_child(const std::vector<std::string> &args, const char *prog,
                        const std::vector<std::string> &env, const std::string &cwd)
 {
+    // The program starts as from a shell, whatever the test process ignores or blocks.
+    for (int s = 1; s < NSIG; s++)
+        if (s != SIGKILL && s != SIGSTOP)
+            ::signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     for (const auto &e : env)
         putenv(strdup(e.c_str()));
     if (!cwd.empty() && chdir(cwd.c_str()) != 0)
@@ -64,15 +71,25 @@ void ptyproc::type(const std::string &keys)
     }
 }
 
+void ptyproc::esc()
+{
+    type(xkey::esc);
+    drain(150);
+}
+
 // Reads what is available within ms; false when the child's side closed.
 static bool read_some(int fd, std::string &out, int ms)
 {
     pollfd pfd{fd, POLLIN, 0};
     int r = poll(&pfd, 1, ms);
-    if (r <= 0)
+    if (r < 0)
+        return errno == EINTR;
+    if (r == 0)
         return true;
     char buf[4096];
     ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR)
+        return true;
     if (n <= 0)
         return false;
     out.append(buf, (size_t)n);
@@ -82,16 +99,29 @@ static bool read_some(int fd, std::string &out, int ms)
 bool ptyproc::expect(const std::string &text, int ms)
 {
     long end = now_ms() + ms;
-    size_t from = 0;
     for (;;) {
-        if (out.find(text, from) != std::string::npos)
+        size_t at = out.find(text, seen);
+        if (at != std::string::npos) {
+            seen = at + text.size();
             return true;
+        }
         long left = end - now_ms();
         if (left <= 0)
             return false;
-        if (!read_some(master, out, (int)left))
-            return out.find(text) != std::string::npos;
+        if (!read_some(master, out, (int)left)) {
+            at = out.find(text, seen);
+            if (at == std::string::npos)
+                return false;
+            seen = at + text.size();
+            return true;
+        }
     }
+}
+
+bool ptyproc::absent(const std::string &text, int ms)
+{
+    drain(ms);
+    return out.find(text, seen) == std::string::npos;
 }
 
 void ptyproc::drain(int ms)
@@ -111,6 +141,27 @@ void ptyproc::interrupt()
     type("\003");
 }
 
+void ptyproc::quit()
+{
+    type("\034");
+}
+
+bool ptyproc::signal(int sig)
+{
+    return pid > 0 && kill(pid, sig) == 0;
+}
+
+bool ptyproc::modes(termios &t) const
+{
+    // On Linux the master reports the settings of its slave.
+    return master >= 0 && tcgetattr(master, &t) == 0;
+}
+
+static int exit_code(int st)
+{
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
 int ptyproc::wait_exit(int ms)
 {
     if (pid <= 0)
@@ -122,7 +173,7 @@ int ptyproc::wait_exit(int ms)
         if (r == pid) {
             pid = -1;
             drain(50);
-            return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            return exit_code(st);
         }
         if (now_ms() >= end) {
             kill(pid, SIGKILL);
@@ -130,7 +181,8 @@ int ptyproc::wait_exit(int ms)
             pid = -1;
             return -1;
         }
-        read_some(master, out, 20);
+        if (!read_some(master, out, 20))
+            usleep(10000);     // the pty closed before the process was reaped
     }
 }
 
@@ -146,11 +198,16 @@ ptyproc::~ptyproc()
 }
 
 int runpiped(const std::vector<std::string> &args, const std::string &input, std::string &output,
-             int ms, const std::vector<std::string> &env, const std::string &cwd)
+             int ms, const std::vector<std::string> &env, const std::string &cwd, const char *prog)
 {
     int in[2], outp[2];
-    if (pipe(in) != 0 || pipe(outp) != 0)
+    if (pipe2(in, O_CLOEXEC) != 0)
         return -1;
+    if (pipe2(outp, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return -1;
+    }
     pid_t pid = fork();
     if (pid < 0)
         return -1;
@@ -158,30 +215,54 @@ int runpiped(const std::vector<std::string> &args, const std::string &input, std
         dup2(in[0], 0);
         dup2(outp[1], 1);
         dup2(outp[1], 2);
-        close(in[0]); close(in[1]); close(outp[0]); close(outp[1]);
         setsid();   // no controlling terminal: stdin really is not a terminal
-        exec_child(args, PALVEX_BIN, env, cwd);
+        exec_child(args, prog, env, cwd);
     }
     close(in[0]);
     close(outp[1]);
-    signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGPIPE, SIG_IGN);
+    fcntl(in[1], F_SETFL, O_NONBLOCK);
+    // Write and read together: a program that answers before it has read
+    // everything must not stall on a full pipe.
     size_t off = 0;
-    while (off < input.size()) {
-        ssize_t n = write(in[1], input.data() + off, input.size() - off);
-        if (n <= 0)
-            break;
-        off += (size_t)n;
+    int wfd = in[1];
+    if (input.empty()) {
+        close(wfd);
+        wfd = -1;
     }
-    close(in[1]);
     long end = now_ms() + ms;
     output.clear();
-    for (;;) {
+    bool open_out = true;
+    while (open_out) {
         long left = end - now_ms();
         if (left <= 0)
             break;
-        if (!read_some(outp[0], output, (int)left))
+        pollfd p[2] = {{outp[0], POLLIN, 0}, {wfd, POLLOUT, 0}};
+        int r = poll(p, wfd >= 0 ? 2 : 1, (int)left);
+        if (r < 0 && errno != EINTR)
             break;
+        if (r <= 0)
+            continue;
+        if (p[0].revents) {
+            char buf[4096];
+            ssize_t n = read(outp[0], buf, sizeof buf);
+            if (n > 0)
+                output.append(buf, (size_t)n);
+            else if (n == 0 || errno != EINTR)
+                open_out = false;
+        }
+        if (wfd >= 0 && p[1].revents) {
+            ssize_t n = write(wfd, input.data() + off, input.size() - off);
+            if (n > 0)
+                off += (size_t)n;
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || off == input.size()) {
+                close(wfd);
+                wfd = -1;
+            }
+        }
     }
+    if (wfd >= 0)
+        close(wfd);
     close(outp[0]);
     int st = 0;
     for (;;) {
@@ -195,7 +276,7 @@ int runpiped(const std::vector<std::string> &args, const std::string &input, std
         }
         usleep(10000);
     }
-    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return exit_code(st);
 }
 
 std::string scratch_dir()
@@ -203,4 +284,45 @@ std::string scratch_dir()
     char tmpl[] = "/tmp/palvex-test-XXXXXX";
     char *d = mkdtemp(tmpl);
     return d ? std::string(d) : std::string("/tmp");
+}
+
+bool fdcapture::start(int which)
+{
+    char tmpl[] = "/tmp/palvex-capture-XXXXXX";
+    file = mkstemp(tmpl);
+    if (file < 0)
+        return false;
+    unlink(tmpl);
+    fflush(nullptr);
+    fd = which;
+    saved = dup(fd);
+    return saved >= 0 && dup2(file, fd) >= 0;
+}
+
+std::string fdcapture::stop()
+{
+    std::string text;
+    if (saved < 0)
+        return text;
+    fflush(nullptr);
+    dup2(saved, fd);
+    close(saved);
+    saved = -1;
+    char buf[4096];
+    ssize_t n;
+    off_t at = 0;
+    while ((n = pread(file, buf, sizeof buf, at)) > 0) {
+        text.append(buf, (size_t)n);
+        at += n;
+    }
+    close(file);
+    file = -1;
+    return text;
+}
+
+fdcapture::~fdcapture()
+{
+    stop();
+    if (file >= 0)
+        close(file);
 }

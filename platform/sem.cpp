@@ -1,0 +1,162 @@
+#include "platform/sem.h"
+
+#include <cerrno>
+#include <ctime>
+#include <pthread.h>
+
+struct mutexsem {
+    pthread_mutex_t m;
+};
+
+struct eventsem {
+    pthread_mutex_t m;
+    pthread_cond_t c;
+    int posted;
+};
+
+static timespec deadline(long ms)
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    t.tv_sec += ms / 1000;
+    t.tv_nsec += (ms % 1000) * 1000000L;
+    if (t.tv_nsec >= 1000000000L) {
+        t.tv_sec++;
+        t.tv_nsec -= 1000000000L;
+    }
+    return t;
+}
+
+static int result(int rc)
+{
+    if (rc == 0)
+        return SEM_OK;
+    return rc == ETIMEDOUT ? SEM_TIMEOUT : SEM_ERROR;
+}
+
+int mutex_create(hmtx *h, int owned)
+{
+    mutexsem *s = new mutexsem;
+    pthread_mutexattr_t a;
+    int rc = pthread_mutexattr_init(&a);
+    if (rc == 0) {
+        rc = pthread_mutexattr_settype(&a, PTHREAD_MUTEX_RECURSIVE);
+        if (rc == 0)
+            rc = pthread_mutex_init(&s->m, &a);
+        pthread_mutexattr_destroy(&a);
+    }
+    if (rc != 0) {
+        delete s;
+        *h = nullptr;
+        return SEM_ERROR;
+    }
+    *h = s;
+    if (owned)
+        return result(pthread_mutex_lock(&s->m));
+    return SEM_OK;
+}
+
+int mutex_request(hmtx h, long ms)
+{
+    if (!h)
+        return SEM_ERROR;
+    if (ms < 0)
+        return result(pthread_mutex_lock(&h->m));
+    timespec t = deadline(ms);
+    return result(pthread_mutex_clocklock(&h->m, CLOCK_MONOTONIC, &t));
+}
+
+int mutex_release(hmtx h)
+{
+    if (!h)
+        return SEM_ERROR;
+    return result(pthread_mutex_unlock(&h->m));
+}
+
+int mutex_close(hmtx *h)
+{
+    if (!h || !*h)
+        return SEM_ERROR;
+    int rc = pthread_mutex_destroy(&(*h)->m);
+    if (rc != 0)
+        return SEM_ERROR;     // still held: leave it usable
+    delete *h;
+    *h = nullptr;
+    return SEM_OK;
+}
+
+int event_create(hev *h, int posted)
+{
+    eventsem *s = new eventsem;
+    s->posted = posted ? 1 : 0;
+    pthread_condattr_t a;
+    int rc = pthread_condattr_init(&a);
+    if (rc == 0) {
+        rc = pthread_condattr_setclock(&a, CLOCK_MONOTONIC);
+        if (rc == 0)
+            rc = pthread_cond_init(&s->c, &a);
+        pthread_condattr_destroy(&a);
+    }
+    if (rc == 0) {
+        rc = pthread_mutex_init(&s->m, nullptr);
+        if (rc != 0)
+            pthread_cond_destroy(&s->c);
+    }
+    if (rc != 0) {
+        delete s;
+        *h = nullptr;
+        return SEM_ERROR;
+    }
+    *h = s;
+    return SEM_OK;
+}
+
+static int event_set(hev h, int posted)
+{
+    if (!h)
+        return SEM_ERROR;
+    if (pthread_mutex_lock(&h->m) != 0)
+        return SEM_ERROR;
+    h->posted = posted;
+    int rc = posted ? pthread_cond_broadcast(&h->c) : 0;
+    pthread_mutex_unlock(&h->m);
+    return result(rc);
+}
+
+int event_post(hev h)
+{
+    return event_set(h, 1);
+}
+
+int event_reset(hev h)
+{
+    return event_set(h, 0);
+}
+
+int event_wait(hev h, long ms)
+{
+    if (!h)
+        return SEM_ERROR;
+    timespec t = deadline(ms < 0 ? 0 : ms);
+    if (pthread_mutex_lock(&h->m) != 0)
+        return SEM_ERROR;
+    int rc = 0;
+    while (!h->posted && rc == 0)
+        rc = ms < 0 ? pthread_cond_wait(&h->c, &h->m) : pthread_cond_timedwait(&h->c, &h->m, &t);
+    // A post that came with the time-out still counts.
+    if (h->posted)
+        rc = 0;
+    pthread_mutex_unlock(&h->m);
+    return result(rc);
+}
+
+int event_close(hev *h)
+{
+    if (!h || !*h)
+        return SEM_ERROR;
+    pthread_cond_destroy(&(*h)->c);
+    pthread_mutex_destroy(&(*h)->m);
+    delete *h;
+    *h = nullptr;
+    return SEM_OK;
+}

@@ -1,0 +1,5 @@
+#pragma once
+// Console and terminal bells, as SET BELL chooses.
+//
+//   ringbell(kind)   kind 1 note, 2 warning, 3 error, anything else plain
+void ringbell(int kind);

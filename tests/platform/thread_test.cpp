@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "platform/thread.h"
+
+struct threadview {
+    sigset_t mask;
+    size_t stack = 0;
+    int nice = -100;
+};
+
+static void look(void *p)
+{
+    threadview *v = static_cast<threadview *>(p);
+    pthread_sigmask(SIG_BLOCK, nullptr, &v->mask);
+    pthread_attr_t a;
+    if (pthread_getattr_np(pthread_self(), &a) == 0) {
+        pthread_attr_getstacksize(&a, &v->stack);
+        pthread_attr_destroy(&a);
+    }
+    thread_setpriority(-31);
+    v->nice = getpriority(PRIO_PROCESS, (id_t)gettid());
+}
+
+// Catches a thread that can take Ctrl-C, the alarm's signals or SIGTERM (they
+// must reach the main thread only), a stack below 64 KiB, and a priority
+// change that touches the whole process instead of the thread.
+TEST(Thread, StartsWithSignalsBlockedAndAStackOfItsOwn)
+{
+    int before = getpriority(PRIO_PROCESS, 0);
+    threadview v;
+    thread_id id;
+    ASSERT_EQ(thread_start(&id, look, &v, 32768), 0);
+    ASSERT_EQ(thread_join(id), 0);
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGHUP, SIGCHLD, SIGWINCH}) {
+        SCOPED_TRACE(s);
+        EXPECT_TRUE(sigismember(&v.mask, s));
+    }
+    EXPECT_FALSE(sigismember(&v.mask, SIGSEGV));
+    EXPECT_GE(v.stack, (size_t)THREAD_MIN_STACK);
+    EXPECT_EQ(v.nice, before + 5 > 19 ? 19 : before + 5);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), before);
+
+    // The creator's own mask is as it was.
+    sigset_t now;
+    pthread_sigmask(SIG_BLOCK, nullptr, &now);
+    EXPECT_FALSE(sigismember(&now, SIGINT));
+}
+
+static std::atomic<long> handled_at{0};
+
+static long mono_ms()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+}
+
+static void on_usr1(int)
+{
+    handled_at = mono_ms();
+}
+
+static void poke(void *p)
+{
+    usleep(30000);
+    pthread_kill(*static_cast<pthread_t *>(p), SIGUSR1);
+}
+
+// Catches a sleep that a signal cuts short, or a signal that is lost instead
+// of delivered when the sleep ends.
+TEST(Thread, SleepIsAMustCompleteSection)
+{
+    struct sigaction sa{}, old{};
+    sa.sa_handler = on_usr1;
+    sigaction(SIGUSR1, &sa, &old);
+    handled_at = 0;
+    pthread_t self = pthread_self();
+    thread_id id;
+    ASSERT_EQ(thread_start(&id, poke, &self, 0), 0);
+    long t0 = mono_ms();
+    thread_sleep_ms(150);
+    long t1 = mono_ms();
+    thread_join(id);
+    EXPECT_GE(t1 - t0, 150);
+    // Delivered, and not before the sleep was over.
+    EXPECT_GE(handled_at.load(), t0 + 150);
+    sigaction(SIGUSR1, &old, nullptr);
+}
+
+// Catches nested sections that open the signals when the inner one ends.
+TEST(Thread, MustCompleteSectionsNest)
+{
+    sigset_t m;
+    mustcomplete_begin();
+    mustcomplete_begin();
+    mustcomplete_end();
+    pthread_sigmask(SIG_BLOCK, nullptr, &m);
+    EXPECT_TRUE(sigismember(&m, SIGINT));
+    mustcomplete_end();
+    pthread_sigmask(SIG_BLOCK, nullptr, &m);
+    EXPECT_FALSE(sigismember(&m, SIGINT));
+    mustcomplete_end();     // one too many changes nothing
+    pthread_sigmask(SIG_BLOCK, nullptr, &m);
+    EXPECT_FALSE(sigismember(&m, SIGINT));
+}
