@@ -298,18 +298,24 @@ int delmac(char *name)
     return 0;
 }
 
-int mlook(macentry *table, char *name, int n)
+// What mlook and mlookexact share: the name in lower case, and the macro
+// table itself looked at only as far as it is filled (guarded leftovers
+// gone first); -3 when there is nothing to look for.
+static int lookprep(macentry *table, char *name, int *n)
 {
     lowername(name);
-    if (!*name || n < 1)
-        return -3;
     if (table == macrotable) {
         macpurge();
-        if (n > nmacros)
-            n = nmacros;
-        if (n < 1)
-            return -3;
+        if (*n > nmacros)
+            *n = nmacros;
     }
+    return !*name || *n < 1 ? -3 : 0;
+}
+
+int mlook(macentry *table, char *name, int n)
+{
+    if (lookprep(table, name, &n) < 0)
+        return -3;
     size_t len = strlen(name);
     for (int i = 0; i < n - 1; i++) {
         if (strcmp(table[i].name, name) == 0)
@@ -322,14 +328,8 @@ int mlook(macentry *table, char *name, int n)
 
 int mlookexact(macentry *table, char *name, int n)
 {
-    lowername(name);
-    if (!*name || n < 1)
+    if (lookprep(table, name, &n) < 0)
         return -3;
-    if (table == macrotable) {
-        macpurge();
-        if (n > nmacros)
-            n = nmacros;
-    }
     for (int i = 0; i < n; i++)
         if (strcmp(table[i].name, name) == 0)
             return i;

@@ -17,8 +17,9 @@ namespace {
 struct MacroTable : ::testing::Test {
     void SetUp() override
     {
-        if (!macrotable)
+        if (!macrotable) {
             ASSERT_EQ(allocmtab(), 0);
+        }
         while (nmacros > 0) {
             std::string n = macrotable[0].name;
             ASSERT_EQ(delmac(n.data()), 0);
