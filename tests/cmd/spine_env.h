@@ -1,0 +1,35 @@
+#pragma once
+// Runs of the real program for the start-up and command-loop tests: the
+// default line is a device that does not exist (so the program starts in
+// remote mode on its own console), and home and working directory are a
+// fresh directory of the test's own.
+#include <fstream>
+#include <string>
+#include <vector>
+#include "harness/pty.h"
+
+struct spinerun {
+    std::string dir = scratch_dir();
+    std::vector<std::string> env{"PALVEX_COM1=/nonexistent/palvex-com1", "HOME=" + dir};
+    std::string out;
+
+    std::string path(const std::string &name) const { return dir + "/" + name; }
+
+    void file(const std::string &name, const std::string &text) const
+    {
+        std::ofstream f(path(name), std::ios::binary);
+        f << text;
+    }
+
+    int run(const std::vector<std::string> &args, const std::string &input = "", int ms = 10000)
+    {
+        return runpiped(args, input, out, ms, env, dir);
+    }
+
+    void startpty(ptyproc &p, const std::vector<std::string> &args) const
+    {
+        p.env = env;
+        p.cwd = dir;
+        p.start(args);
+    }
+};
