@@ -33,7 +33,6 @@ int cm_atomfull;
 char *cm_shownprompt;
 
 static char *atybuf;            // work copy when the atom is copied onto itself
-static char *filbuf;            // file name found by completion
 static char *cmprom;            // prompt template
 static char *hlpbuf;            // ? help line being built
 static int promptset;
@@ -58,7 +57,7 @@ static int rcur = -1;           // where recall navigation stands
 struct cmpstate {
     int cmflgs, ungw, ungwf, echo, fieldlen;
     long bp, pp, np;
-    char *cmdbuf, *savbuf, *hlpbuf, *atmbuf, *atxbuf, *atybuf, *filbuf;
+    char *cmdbuf, *savbuf, *hlpbuf, *atmbuf, *atxbuf, *atybuf;
 };
 static cmpstate cmp[CMDDEP];
 static int cmpdepth;
@@ -116,11 +115,10 @@ int cmbufsetup()
     atxbuf = static_cast<char *>(std::calloc(CMDBL + 4, 1));
     atmbuf = static_cast<char *>(std::calloc(ATMBL, 1));
     atybuf = static_cast<char *>(std::calloc(ATMBL, 1));
-    filbuf = static_cast<char *>(std::calloc(ATMBL, 1));
     cmprom = static_cast<char *>(std::calloc(PROMPTL, 1));
     cm_shownprompt = static_cast<char *>(std::calloc(PROMPTL, 1));
     hlpbuf = static_cast<char *>(std::calloc(HLPBL, 1));
-    if (!cmdbuf || !savbuf || !atxbuf || !atmbuf || !atybuf || !filbuf || !cmprom || !cm_shownprompt || !hlpbuf)
+    if (!cmdbuf || !savbuf || !atxbuf || !atmbuf || !atybuf || !cmprom || !cm_shownprompt || !hlpbuf)
         return -1;
     if (!cmrecallinit(RECALLDEF))
         return -1;
@@ -179,14 +177,14 @@ static void resetptrs()
 void cmstart(int echo)
 {
     std::memset(cmdbuf, 0, CMDBL + 1);
-    savbuf[0] = atmbuf[0] = atxbuf[0] = atybuf[0] = filbuf[0] = '\0';
+    savbuf[0] = atmbuf[0] = atxbuf[0] = atybuf[0] = '\0';
     cmecho = echo;
     resetptrs();
 }
 
 void cmreset()
 {
-    atmbuf[0] = atxbuf[0] = atybuf[0] = filbuf[0] = '\0';
+    atmbuf[0] = atxbuf[0] = atybuf[0] = '\0';
     resetptrs();
 }
 
@@ -737,9 +735,8 @@ int cmpush()
     s.hlpbuf = dupn(hlpbuf, HLPBL);
     s.atmbuf = dupn(atmbuf, ATMBL);
     s.atybuf = dupn(atybuf, ATMBL);
-    s.filbuf = dupn(filbuf, ATMBL);
-    if (!s.cmdbuf || !s.savbuf || !s.atxbuf || !s.hlpbuf || !s.atmbuf || !s.atybuf || !s.filbuf) {
-        char *all[] = {s.cmdbuf, s.savbuf, s.atxbuf, s.hlpbuf, s.atmbuf, s.atybuf, s.filbuf};
+    if (!s.cmdbuf || !s.savbuf || !s.atxbuf || !s.hlpbuf || !s.atmbuf || !s.atybuf) {
+        char *all[] = {s.cmdbuf, s.savbuf, s.atxbuf, s.hlpbuf, s.atmbuf, s.atybuf};
         for (char *p : all)
             std::free(p);
         return -1;
@@ -768,8 +765,7 @@ int cmpop()
     std::memcpy(hlpbuf, s.hlpbuf, HLPBL);
     std::memcpy(atmbuf, s.atmbuf, ATMBL);
     std::memcpy(atybuf, s.atybuf, ATMBL);
-    std::memcpy(filbuf, s.filbuf, ATMBL);
-    char *all[] = {s.cmdbuf, s.savbuf, s.atxbuf, s.hlpbuf, s.atmbuf, s.atybuf, s.filbuf};
+    char *all[] = {s.cmdbuf, s.savbuf, s.atxbuf, s.hlpbuf, s.atmbuf, s.atybuf};
     for (char *p : all)
         std::free(p);
     cmflgs = s.cmflgs;

@@ -348,6 +348,12 @@ TEST_F(ParserTest, AtomAndBufferHelpers)
     keys("x\r");
     EXPECT_EQ(words(fields()), "[x]");
 
+    // Typing a default into a nearly full buffer stops at the limit.
+    text(std::string(CMDBL - 2, 'x') + " ");
+    EXPECT_EQ(gtword(), GW_BLANK);
+    EXPECT_EQ(addbuf("a-long-default"), 0);
+    EXPECT_LE(std::strlen(cmdbuf), static_cast<size_t>(CMDBL));
+
     char t[] = "a\tb\t";
     untabify(t);
     EXPECT_STREQ(t, "a b ");
