@@ -18,6 +18,7 @@
 #define HLPLW 78        // width of a help line: four columns
 #define RECALLDEF 10    // commands kept for recall unless SET otherwise
 #define READTRIES 3     // failing console reads tried again per field
+#define CMDBUFSZ (CMDBL + 4)   // a little room past the limit for a line end appended by a caller
 
 char *cmdbuf;
 char *savbuf;
@@ -110,9 +111,9 @@ static void copyn(char *dst, const char *src, size_t size)
 
 int cmbufsetup()
 {
-    cmdbuf = static_cast<char *>(std::calloc(CMDBL + 4, 1));
-    savbuf = static_cast<char *>(std::calloc(CMDBL + 4, 1));
-    atxbuf = static_cast<char *>(std::calloc(CMDBL + 4, 1));
+    cmdbuf = static_cast<char *>(std::calloc(CMDBUFSZ, 1));
+    savbuf = static_cast<char *>(std::calloc(CMDBUFSZ, 1));
+    atxbuf = static_cast<char *>(std::calloc(CMDBUFSZ, 1));
     atmbuf = static_cast<char *>(std::calloc(ATMBL, 1));
     atybuf = static_cast<char *>(std::calloc(ATMBL, 1));
     cmprom = static_cast<char *>(std::calloc(PROMPTL, 1));
@@ -167,6 +168,7 @@ static const char *recalled(int i)
 static void resetptrs()
 {
     bp = pp = np = cmdbuf;
+    cm_fnfield = 0;
     cm_fieldlen = 0;
     inword = 0;
     ungw = 0;
@@ -176,7 +178,7 @@ static void resetptrs()
 
 void cmstart(int echo)
 {
-    std::memset(cmdbuf, 0, CMDBL + 1);
+    std::memset(cmdbuf, 0, CMDBUFSZ);
     savbuf[0] = atmbuf[0] = atxbuf[0] = atybuf[0] = '\0';
     cmecho = echo;
     resetptrs();
@@ -184,6 +186,10 @@ void cmstart(int echo)
 
 void cmreset()
 {
+    // Whatever stands after the text's end must never be read as text once
+    // typed characters follow it.
+    size_t l = strnlen(cmdbuf, CMDBUFSZ - 1);
+    std::memset(cmdbuf + l, 0, CMDBUFSZ - l);
     atmbuf[0] = atxbuf[0] = atybuf[0] = '\0';
     resetptrs();
 }
@@ -317,29 +323,30 @@ int cmsetatom(const char *s)
     return n;
 }
 
-int addbuf(const char *s)
+// Type s at bp, leaving keep places of the buffer free.
+static int typein(const char *s, long keep)
 {
     int n = 0;
     long room = CMDBL - (bp - cmdbuf);
-    for (; *s && room > 1; room--)
+    for (; *s && room > keep; room--)
         bp[n++] = *s++;
     bp += n;
-    if (room > 0)
-        *bp++ = ' ';
     cut(bp);
+    return n;
+}
+
+int addbuf(const char *s)
+{
+    int n = typein(s, 1);
+    if (bp - cmdbuf < CMDBL)
+        *bp++ = ' ';
     np = bp;
     return n;
 }
 
 int cm_type(const char *s)
 {
-    int n = 0;
-    long room = CMDBL - (bp - cmdbuf);
-    for (; *s && room > 0; room--)
-        bp[n++] = *s++;
-    bp += n;
-    cut(bp);
-    return n;
+    return typein(s, 0);
 }
 
 void cm_untype()
@@ -419,7 +426,7 @@ static void showline(const char *line)
         while (n-- > 0)
             out(" ");
     }
-    std::memset(cmdbuf, 0, CMDBL + 1);
+    std::memset(cmdbuf, 0, CMDBUFSZ);
     copyn(cmdbuf, line, CMDBL + 1);
     resetptrs();
     if (cmecho) {
@@ -617,7 +624,7 @@ int gtword()
             return fieldend(bp, GW_ESC);
         }
 
-        if (c == 8 || c == 127) {
+        if (c == 8 || c == 127 || c == 23) {    // BS, DEL, Ctrl-W
             if (!typed)
                 delrange(bp, bp + 1);
             if (bp == cmdbuf) {
@@ -628,11 +635,19 @@ int gtword()
                 }
                 return gwreparse();
             }
+            char *p = bp - 1;
+            if (c == 23) {
+                p = bp;
+                while (p > cmdbuf && p[-1] == ' ')
+                    p--;
+                while (p > cmdbuf && p[-1] != ' ')
+                    p--;
+            }
             if (typed)
-                echoerase(1);
-            bp--;
-            delrange(bp, bp + 1);
-            if (bp > pp) {
+                echoerase(static_cast<int>(bp - p));
+            delrange(p, bp);
+            bp = p;
+            if (c != 23 && bp > pp) {
                 rescan(fs);
                 continue;
             }
@@ -647,29 +662,6 @@ int gtword()
                 delrange(cmdbuf, bp + 1);
             }
             resetptrs();
-            return gwreparse();
-        }
-
-        if (c == 23) {      // Ctrl-W
-            if (!typed)
-                delrange(bp, bp + 1);
-            if (bp == cmdbuf) {
-                ringbell(2);
-                if (typed) {
-                    cut(cmdbuf);
-                    resetptrs();
-                }
-                return gwreparse();
-            }
-            char *p = bp;
-            while (p > cmdbuf && p[-1] == ' ')
-                p--;
-            while (p > cmdbuf && p[-1] != ' ')
-                p--;
-            if (typed)
-                echoerase(static_cast<int>(bp - p));
-            delrange(p, bp);
-            bp = p;
             return gwreparse();
         }
 
@@ -729,9 +721,9 @@ int cmpush()
     if (cmpdepth >= CMDDEP)
         return -1;
     cmpstate &s = cmp[cmpdepth];
-    s.cmdbuf = dupn(cmdbuf, CMDBL + 4);
-    s.savbuf = dupn(savbuf, CMDBL + 4);
-    s.atxbuf = dupn(atxbuf, CMDBL + 4);
+    s.cmdbuf = dupn(cmdbuf, CMDBUFSZ);
+    s.savbuf = dupn(savbuf, CMDBUFSZ);
+    s.atxbuf = dupn(atxbuf, CMDBUFSZ);
     s.hlpbuf = dupn(hlpbuf, HLPBL);
     s.atmbuf = dupn(atmbuf, ATMBL);
     s.atybuf = dupn(atybuf, ATMBL);
@@ -759,9 +751,9 @@ int cmpop()
     if (cmpdepth < 1)
         return -1;
     cmpstate &s = cmp[--cmpdepth];
-    std::memcpy(cmdbuf, s.cmdbuf, CMDBL + 4);
-    std::memcpy(savbuf, s.savbuf, CMDBL + 4);
-    std::memcpy(atxbuf, s.atxbuf, CMDBL + 4);
+    std::memcpy(cmdbuf, s.cmdbuf, CMDBUFSZ);
+    std::memcpy(savbuf, s.savbuf, CMDBUFSZ);
+    std::memcpy(atxbuf, s.atxbuf, CMDBUFSZ);
     std::memcpy(hlpbuf, s.hlpbuf, HLPBL);
     std::memcpy(atmbuf, s.atmbuf, ATMBL);
     std::memcpy(atybuf, s.atybuf, ATMBL);

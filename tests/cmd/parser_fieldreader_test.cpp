@@ -444,3 +444,18 @@ TEST_F(ParserTest, StandardInputEndIsEndOfInput)
 }
 
 } // namespace
+
+namespace {
+
+// Catches old text after the end of a command handed over being read back
+// once typed characters follow it.
+TEST_F(ParserTest, NothingAfterTheTextEndIsRead)
+{
+    text("abcdefgh");
+    cmdbuf[3] = '\0';
+    cmreset();
+    keys("x\r");
+    EXPECT_EQ(words(fields()), "[abcx]");
+}
+
+} // namespace
