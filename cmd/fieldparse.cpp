@@ -276,7 +276,7 @@ static int xxescn(const char **s, long *full);
 int cmnum(const char *help, const char *def, int radix, int *n, cmevalfn f)
 {
     if (radix != 10) {
-        cm_say("cmnum: illegal radix - %d\n", radix);
+        std::fprintf(stderr, "cmnum: illegal radix - %d\n", radix);
         return CM_REPARSE;
     }
     char *s;
