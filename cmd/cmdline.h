@@ -9,7 +9,7 @@
 //   doarg(letter)       carries out the letters of the current word from letter on; 0
 //   getiobs()           the two 4096-byte file buffers; 0, or -1 without memory
 //   herald()            the banner, unless -H or running in the background
-#include "platform/interrupt.h"
+#include "platform/signals.h"
 
 #define CMDFILLEN 80     // cmdfil, with its NUL
 #define PALVRCLEN 257    // palvrc, with its NUL
@@ -32,10 +32,7 @@ extern int remonly;          // -R
 extern int stayaftercmd;     // -S
 extern int cnctfirst;        // -c
 extern int cnctafter;        // -n
-extern jmppoint cmjbuf;      // where an interrupt returns to
-
-extern char *iobuf_in;       // file buffers made by getiobs
-extern char *iobuf_out;
+extern sigjump cmjbuf;       // where an interrupt returns to
 
 extern const char *vertext;  // herald text: the program's name and release
 extern const long vernum;    // numeric version

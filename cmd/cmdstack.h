@@ -17,7 +17,6 @@
 //   getncm(buf, n)   next command of the running macro; 0, or -1 at its end (level popped)
 //   getnct(buf, n)   next command of the current command file; 0, -1 end of file,
 //                    -2 no memory, -3 bad line (too long, or NUL characters)
-//   cmdstkinit()     makes the stack and the per-level tables if cmdini has not
 #include <cstdio>
 
 #define CMDSTKL  82      // command-source stack levels 0..81
@@ -64,4 +63,3 @@ void popall();
 void intreset();
 int getncm(char *buf, int n);
 int getnct(char *buf, int n);
-int cmdstkinit();

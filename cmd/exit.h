@@ -17,7 +17,6 @@
 //   ctlchrstr(c)          printable form of a character (static, overwritten by the next call)
 //   parnam(p)             name of a parity value
 #define HOSTNAMLEN 100
-#define FSPECLEN 300
 
 extern int backgrd;          // background state found by the system (stays 0)
 extern int showprompt;       // prompts and questions are shown

@@ -15,6 +15,8 @@ extern int takeecho;         // SET TAKE ECHO
 extern int macroecho;        // SET MACRO ECHO
 extern int prioclass;        // SET PRIORITY class; 4 foreground server
 extern int cmdmask;          // mask on every typed command character: 0x7F, or 0xFF for 8-bit (SET COMMAND BYTESIZE)
+extern int inputdeftimeout;  // SET INPUT DEFAULT-TIMEOUT: seconds when INPUT gives none
+extern int xmitprompt;       // SET TRANSMIT PROMPT: the host's prompt character, 0 none
 
 
 // --- line ---
@@ -33,6 +35,9 @@ extern int flow;             // flow control; 0 none
 extern int handshake;        // turnaround handshake on
 extern int handshakech;      // its character (XON)
 extern int nb_adapter;       // NetBIOS adapter 0..3
+extern int carrierwatch;     // SET CARRIER: 0 off, 1 on, 2 auto
+extern int carriertimeout;   // seconds to wait for carrier at open (SET CARRIER ON n)
+extern int ttyfd;            // handle of the open line, -1 none
 
 
 // --- file transfer ---
@@ -44,10 +49,67 @@ extern int sndstdin;         // send standard input (-s -)
 extern int rcvstdout;        // receive to standard output (-k)
 extern int dispflag;         // show the transfer display for this transaction
 extern int senddelay;        // seconds before the first packet in remote mode
-extern int urpsiz;           // receive packet length asked for
-extern int rpsiz;            // short receive packet length advertised
+extern int bctr;             // block check type asked for, 1..4 (4 = blank-free 2)
+extern int bctu;             // block check type in use
+extern int bctlen;           // its length in characters
+extern short ctlpfx[256];    // 1 = the byte travels control-prefixed
+extern int retrylimit;       // resends of one packet before giving up
+extern int rptenable;        // repeat counts allowed
+extern int myrptq;           // our repeat prefix
+extern int rptq;             // the repeat prefix in use
+extern int rptflg;           // repeat counts in use
+extern int ebq;              // 8th-bit prefix
+extern int ebqflg;           // 8th-bit prefixing in use
+extern int ebqstate;         // the peer's QBIN: -1 not yet, 0 no, 1 'Y', 2 a prefix
+extern int sq;               // our QBIN: 'Y' willing, '&' we need prefixing
+extern int ctlq;             // the peer's control prefix
+extern int myctlq;           // our control prefix
+extern int eol;              // end of the packets we receive
+extern int seol;             // end of the packets we send
+extern int rstart;           // start of the packets we receive
+extern int sstart;           // start of the packets we send
+extern int mypadn;           // padding we ask for
+extern int npad;             // padding we send
+extern int mypadc;           // pad character we ask for
+extern int padch;            // pad character we send
+extern int rcvtimeout;       // time-out we ask the peer to use
+extern int rtimo;            // our own time-out
+extern int timint;           // the time-out in use
+extern int stimo_user;       // the user fixed the send time-out
+extern int pktpause;         // milliseconds between packets
+extern int urpsiz;           // receive packet length asked for (long form)
+extern int rpsiz;            // receive packet length of the normal form
+extern int spsiz;            // send packet length in use
+extern int spmax;            // its upper bound
+extern int spsizuser;        // the user's send packet length
+extern int longpktreq;       // the user fixed the send packet length
 extern int wslotr;           // window slots asked for
-extern int swcapr;           // sliding windows offered
+extern int wslotn;           // window slots negotiated
+extern int lpcapr;           // long packets asked for
+extern int lpcapu;           // long packets in use
+extern int swcapr;           // sliding windows asked for
+extern int swcapu;           // sliding windows in use
+extern int atcapr;           // attribute packets asked for
+extern int atcapu;           // attribute packets in use
+extern int rscapr;           // RESEND asked for
+extern int rscapu;           // RESEND in use
+extern int lscapr;           // locking shifts asked for
+extern int lscapu;           // locking shifts in use (2 = forced by the user)
+extern int srvtimeout;       // time-out while the server is idle
+extern int tcharset;         // transfer character set
+extern int fmask;            // file byte mask, 0x7F or 0xFF
+#define DISPPARMLEN 100
+#define FSPECLEN 300
+extern int sndsrc;           // copy of nfils for the file list walk
+extern int sndkind;          // 0 SEND/MAIL/MOVE, 1 MSEND/MMOVE, 2 RESEND, 3 PSEND
+extern int sendstart;        // PSEND starting byte
+extern int movefiles;        // delete each file once sent (MOVE, MMOVE)
+extern int sndmail;          // the files are mailed (MAIL)
+extern char dispparm[DISPPARMLEN];  // MAIL address, REMOTE PRINT options
+extern char fspec[FSPECLEN]; // file specification shown by the display
+extern int epktreq;          // the next packet is an E packet (E-PACKET)
+extern int attr_disp_out;    // the disposition attribute is sent
+extern int fnconv;           // file names converted to their common form
 
 
 // --- files ---
@@ -62,4 +124,6 @@ extern int lblfeatures;     // labeled-file features restored: 1 read-only, 2 hi
 // --- terminal ---
 extern int termcslocal;      // the terminal's local character set
 extern int tt_bell;          // SET BELL: 0 none, 1 audible, 2 visible, 5 system sounds
+extern int apc_setting;      // SET TERMINAL APC: 0 off, 1 on, 2 unchecked
+extern int apc_running;      // a host-sent application program command is collected or runs
 

@@ -16,6 +16,8 @@
 //   sigignore()           Ctrl-C and Ctrl-Break ignored; the second installation's result
 //   os2version()          system version text "MM.mmR", "" when unknown
 //   conkbg()              keyboard type (only written to the debug log); ""
+#include "platform/sem.h"
+
 #define TITLELEN 80          // starttitle, with its NUL
 #define STARTUPDIRLEN 260
 
@@ -25,6 +27,12 @@ extern int startcp;
 extern char ostext[40];
 extern char startupdir[STARTUPDIRLEN + 2];
 extern const char *defline;  // "com1"
+
+extern hmtx hmtx_alarm;      // alarm arming and the alarm thread
+extern hmtx hmtx_upd;        // screen writes and cursor calls
+extern hmtx hmtx_scr;        // the virtual screen
+extern hmtx hmtx_conn;       // the CONNECT-active flag
+extern hev hev_alarm;        // posted when the alarm timer expires
 
 int os2_startup();
 int os2_cleanup();

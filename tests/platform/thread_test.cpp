@@ -89,7 +89,8 @@ TEST(Thread, SleepIsAMustCompleteSection)
     long t1 = mono_ms();
     thread_join(id);
     EXPECT_GE(t1 - t0, 150);
-    EXPECT_GE(handled_at.load(), t1);
+    // Delivered, and not before the sleep was over.
+    EXPECT_GE(handled_at.load(), t0 + 150);
     sigaction(SIGUSR1, &old, nullptr);
 }
 

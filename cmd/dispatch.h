@@ -1,0 +1,48 @@
+#pragma once
+// Top-level command dispatcher.
+//
+//   docmd(cx)     run the command whose keyword value is cx, or act on the
+//                 negative parser result cx; returns a parser result (0 or
+//                 more: handled, its own result in success)
+//   doping()      the PING command; its result is also left in success
+//   apcguard()    1 while a host-sent application program command runs and
+//                 SET TERMINAL APC is not UNCHECKED: commands that run other
+//                 programs, write files or send data are refused then
+//   cmdtab/ncmds  the top-level command table, in lookup order
+//   cmdtoks       the top level's token characters
+//   rcvdirrestore()  back to the directory a RECEIVE into a directory left;
+//                 the command loop calls it before each command (0 nothing to do)
+//   evalresult    the text of the last EVALUATE, read back as \v(evaluate)
+#include "cmd/parser.h"
+
+// Values of the top-level commands (the keyword table's values).
+enum {
+    XXBYE = 0, XXCLE = 1, XXCLO = 2, XXCON = 3, XXCPY = 4, XXCWD = 5, XXDEF = 6,
+    XXDEL = 7, XXDIR = 8, XXDIS = 9, XXECH = 10, XXEXI = 11, XXFIN = 12, XXGET = 13,
+    XXHLP = 14, XXINP = 15, XXLOG = 17, XXMAI = 18, XXOUT = 21, XXPAU = 22,
+    XXPRI = 23, XXQUI = 24, XXREC = 25, XXREM = 26, XXREN = 27, XXSEN = 28,
+    XXSER = 29, XXSET = 30, XXSHE = 31, XXSHO = 32, XXSPA = 33, XXSTA = 34,
+    XXTAK = 36, XXTRA = 37, XXTYP = 38, XXWHO = 39, XXDIAL = 40, XXSCRI = 41,
+    XXCOM = 42, XXHAN = 43, XXXLA = 44, XXIF = 45, XXLBL = 46, XXGOTO = 47,
+    XXEND = 48, XXSTO = 49, XXDO = 50, XXPWD = 51, XXTES = 52, XXASK = 53,
+    XXASKQ = 54, XXASS = 55, XXREI = 56, XXINC = 57, XXDEC = 59, XXELS = 60,
+    XXWAI = 62, XXVER = 63, XXENA = 64, XXWRI = 65, XXRET = 67, XXOPE = 68,
+    XXREA = 69, XXDCL = 71, XXFOR = 72, XXWHI = 73, XXXIF = 74, XXSUS = 78,
+    XXERR = 79, XXMSE = 80, XXBUG = 81, XXRED = 83, XXGTA = 84, XXPTA = 85,
+    XXGOK = 86, XXTEL = 87, XXASX = 88, XXDFX = 89, XXPNG = 90, XXINT = 91,
+    XXCHK = 92, XXMSL = 93, XXNEW = 94, XXAPC = 95, XXREDIR = 96, XXWRL = 97,
+    XXREXX = 98, XXMINP = 100, XXRSEN = 101, XXPSEN = 102, XXGETC = 103,
+    XXEVAL = 104, XXFWD = 105, XXUPD = 106, XXBEEP = 107, XXMOVE = 108,
+    XXMMOVE = 109
+};
+
+extern const kwentry cmdtab[];
+extern const int ncmds;
+extern const char cmdtoks[];     // "!#;:<@"
+
+int docmd(int cx);
+int doping();
+int apcguard();
+int rcvdirrestore();
+
+extern char evalresult[32];

@@ -1,0 +1,163 @@
+// The LOG and CLOSE commands and the log openers.
+#include "cmd/logcmd.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "cmd/cmdini.h"
+#include "cmd/log.h"
+#include "cmd/parser.h"
+#include "cmd/xxstring.h"
+#include "cmd/cmdline.h"
+#include "sys/console.h"
+#include "sys/files/files.h"
+
+int pktlogon = 0;
+int seslogon = 0;
+char debuglogname[LOGNAMLEN];
+char pktlogname[LOGNAMLEN];
+char seslogname[LOGNAMLEN];
+char tralogname[LOGNAMLEN];
+
+struct logdesc {
+    int fn;                 // file number
+    int *flag;
+    char *name;             // kept name
+    const char *dflt;
+    const char *help;
+    const char *notopen;    // CLOSE when it is not open
+};
+
+static const logdesc logs[4] = {
+    {ZDEBUGFN, &debuglogon, debuglogname, "debug.log", "Name of debugging log file",
+     "?Debugging log wasn't open\n"},
+    {ZPLOGFN, &pktlogon, pktlogname, "packet.log", "Name of packet log file",
+     "?Packet log wasn't open\n"},
+    {ZSLOGFN, &seslogon, seslogname, "session.log", "Name of session log file",
+     "?Session log wasn't open\n"},
+    {ZTLOGFN, &tralogon, tralogname, "transact.log", "Name of transaction log file",
+     "?Transaction log wasn't open\n"},
+};
+
+static kwentry disptab[] = {
+    {"append", 1, 0},
+    {"new", 0, 0},
+};
+
+// The steps the four openers share; 1 when the file opened.
+static int openlog(const logdesc &lg, const char *name, int append)
+{
+    // A kept name holds LOGNAMLEN - 1 characters; a longer one is refused
+    // rather than cut, and the log that is open stays as it is.
+    if (name && strlen(name) >= LOGNAMLEN)
+        return 0;
+    zclosefn(lg.fn);
+    if (!name || !*name)
+        return 0;
+    fcb app{};
+    app.disp = 1;
+    if (zopeno(lg.fn, name, 0, append ? &app : nullptr) == 0) {
+        lg.name[0] = '\0';
+        return 0;
+    }
+    snprintf(lg.name, LOGNAMLEN, "%s", name);
+    return 1;
+}
+
+int opendebuglog(const char *name, int append)
+{
+    if (!openlog(logs[LOGD_DEBUG], name, append)) {
+        debuglogon = 0;
+        return 0;
+    }
+    debuglogon = 1;
+    char *tp = nullptr;
+    debug(F110, "Debug Log ", vertext, 0);
+    debug(F100, " OS/2", "", 0);
+    debug(F100, os2_timetext(&tp), "", 0);
+    return 1;
+}
+
+int openpktlog(const char *name, int append)
+{
+    return openlog(logs[LOGD_PACKET], name, append);
+}
+
+int openseslog(const char *name, int append)
+{
+    return openlog(logs[LOGD_SESSION], name, append);
+}
+
+int opentlog(const char *name, int append)
+{
+    if (!openlog(logs[LOGD_TRANS], name, append)) {
+        tralogon = 0;
+        return 0;
+    }
+    tralogon = 1;
+    char *tp = nullptr;
+    tlog(F110, "Transaction Log:", vertext, 0);
+    tlog(F100, " OS/2", "", 0);
+    tlog(F100, os2_timetext(&tp), "", 0);
+    return 1;
+}
+
+int dolog(int designator)
+{
+    if (designator < 0 || designator > 3) {
+        printf("\n?Unknown log designator - %d\n", designator);
+        return CM_ERROR;
+    }
+    const logdesc &lg = logs[designator];
+    char *s;
+    int x = cmofi(lg.help, lg.dflt, &s, xxstring);
+    if (x < 0)
+        return x;
+    if (x == 2) {
+        printf("?Sorry, %s is a directory name\n", s);
+        return CM_REPORTED;
+    }
+    if (strlen(s) >= LOGNAMLEN) {
+        printf("?Log file name too long - %s\n", s);
+        return CM_REPORTED;
+    }
+    snprintf(line, LINBUFSIZ, "%s", s);
+    int disp = cmkey(disptab, 2, "Disposition", "new", xxstring);
+    if (disp < 0)
+        return disp;
+    if ((x = cmcfm()) < 0)
+        return x;
+
+    int r;
+    switch (designator) {
+    case LOGD_DEBUG: r = opendebuglog(line, disp); break;
+    case LOGD_PACKET: r = openpktlog(line, disp); break;
+    case LOGD_SESSION: r = openseslog(line, disp); break;
+    default: r = opentlog(line, disp); break;
+    }
+    *lg.flag = r;
+    return r;
+}
+
+int closelog(int designator)
+{
+    if (designator >= 0 && designator <= 3) {
+        const logdesc &lg = logs[designator];
+        if (!*lg.flag) {
+            printf("%s", lg.notopen);
+            return 0;
+        }
+        // Flag and name go first, so a failed close still leaves it closed.
+        lg.name[0] = '\0';
+        *lg.flag = 0;
+        return zclosefn(lg.fn);
+    }
+    if (designator == LOGD_READ || designator == LOGD_WRITE) {
+        int fn = designator == LOGD_READ ? ZREADFN : ZWRITEFN;
+        if (zisopen(fn) == 1)
+            return zclosefn(fn);
+        return 1;
+    }
+    printf("\n?Unexpected log designator - %d\n", designator);
+    return 0;
+}

@@ -1,0 +1,10 @@
+// Least REXX until the bridge is built: the command fails without a message.
+#include "cmd/rexx.h"
+
+#include "cmd/settings.h"
+
+int dorexx()
+{
+    success = 0;
+    return 0;
+}

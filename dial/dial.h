@@ -1,0 +1,7 @@
+#pragma once
+// DIAL, REDIAL and modem hang-up.
+//
+//   dodial(which)   DIAL or REDIAL; 1 completed, 0 failed, or a parser result
+//   mdmhup()        hang up by modem commands; 1 OK, 0 nothing done, -1 error
+int dodial(int which);
+int mdmhup();

@@ -1,0 +1,38 @@
+// The modem-name table; the dialer that uses the kinds comes later.
+#include "dial/modem.h"
+
+const kwentry mdmnames[] = {
+    {"attdtdm", 1, 0},
+    {"attisn", 2, 0},
+    {"attmodem", 3, 0},
+    {"att7300", 17, 0},
+    {"ccitt-v25bis", 4, 0},
+    {"cermetek", 5, 0},
+    {"concord", 16, 0},
+    {"courier", 20, 0},
+    {"df03-ac", 6, 0},
+    {"df100-series", 7, 0},
+    {"df200-series", 8, 0},
+    {"digitel-dt22", 22, 0},
+    {"direct", 0, KW_HIDDEN},
+    {"gdc-212a/ed", 9, 0},
+    {"gendatacomm", 9, KW_HIDDEN},
+    {"hayes", 10, 0},
+    {"hst-courier", 20, KW_HIDDEN},
+    {"itu-t-v25bis", 4, KW_HIDDEN},
+    {"microcom", 19, 0},
+    {"none", 0, 0},
+    {"penril", 11, 0},
+    {"pep-telebit", 21 + 0x200, 0},
+    {"racalvadic", 12, 0},
+    {"rolm", 18, 0},
+    {"slow-telebit", 21 + 0x1000, 0},
+    {"sportster", 20, 0},
+    {"telebit", 21, 0},
+    {"unknown", 13, 0},
+    {"usrobotics-212a", 14, 0},
+    {"v32-telebit", 21 + 0x400, 0},
+    {"v42-telebit", 21 + 0x800, 0},
+    {"ventel", 15, 0},
+};
+const int nmdmnames = sizeof mdmnames / sizeof mdmnames[0];

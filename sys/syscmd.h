@@ -1,0 +1,11 @@
+#pragma once
+// System commands through the command processor ($SHELL, else /bin/sh).
+//
+//   zshcmd(cmd)               run cmd, or an interactive command processor for ""; 1
+//   zruncmd(cmd)              run cmd; its exit status
+//   zprintfile(opts, file)    print file with the print command's options; 0
+//   ttredirect(cmd)           run cmd with its standard handles on the line; 1 ended with 0
+int zshcmd(const char *cmd);
+int zruncmd(const char *cmd);
+int zprintfile(const char *options, const char *file);
+int ttredirect(const char *cmd);

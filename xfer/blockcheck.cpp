@@ -1,0 +1,93 @@
+// Block checks. Under parity the peer's bytes may arrive with bit 7 changed,
+// so every byte is summed with bit 7 cleared.
+#include "xfer/blockcheck.h"
+#include <cstring>
+#include "cmd/settings.h"
+#include "xfer/packet.h"
+
+// CRC-16 a nibble at a time: the table for the high nibble of
+// (byte XOR low byte of the CRC), and the one for its low nibble.
+static const unsigned crcta[16] = {
+    0x0000, 0x1081, 0x2102, 0x3183, 0x4204, 0x5285, 0x6306, 0x7387,
+    0x8408, 0x9489, 0xA50A, 0xB58B, 0xC60C, 0xD68D, 0xE70E, 0xF78F,
+};
+static const unsigned crctb[16] = {
+    0x0000, 0x1189, 0x2312, 0x329B, 0x4624, 0x57AD, 0x6536, 0x74BF,
+    0x8C48, 0x9DC1, 0xAF5A, 0xBED3, 0xCA6C, 0xDBE5, 0xE97E, 0xF8F7,
+};
+
+static inline unsigned cbyte(char c)
+{
+    unsigned b = (unsigned char)c;
+    return parity ? (b & 0x7F) : b;
+}
+
+int sum12n(const char *s, int n)
+{
+    unsigned t = 0;
+    for (int i = 0; i < n; i++)
+        t += cbyte(s[i]);
+    return (int)(t & 07777);
+}
+
+unsigned crc16n(const char *s, int n)
+{
+    unsigned crc = 0;
+    for (int i = 0; i < n; i++) {
+        unsigned x = (crc ^ cbyte(s[i])) & 0xFF;
+        crc = (crc >> 8) ^ crcta[(x >> 4) & 0xF] ^ crctb[x & 0xF];
+    }
+    return crc & 0xFFFF;
+}
+
+int chklen(int type)
+{
+    return type == 3 ? 3 : (type == 2 || type == 4) ? 2 : 1;
+}
+
+int mkcheckn(char *out, const char *s, int n, int type)
+{
+    int len = 0;
+    switch (type) {
+    case 2:
+    case 4: {
+        int t = sum12n(s, n);
+        int off = type == 4 ? 1 : 0;   // blank-free: no check character is a space
+        out[len++] = (char)(tochar((t >> 6) & 077) + off);
+        out[len++] = (char)(tochar(t & 077) + off);
+        break;
+    }
+    case 3: {
+        unsigned c = crc16n(s, n);
+        out[len++] = (char)tochar((c >> 12) & 017);
+        out[len++] = (char)tochar((c >> 6) & 077);
+        out[len++] = (char)tochar(c & 077);
+        break;
+    }
+    default:
+        out[len++] = (char)tochar(fold6(sum12n(s, n)));
+        break;
+    }
+    out[len] = '\0';
+    return len;
+}
+
+int sum12(const char *s)
+{
+    return sum12n(s, (int)strlen(s));
+}
+
+int sum6(const char *s)
+{
+    return fold6(sum12(s));
+}
+
+unsigned crc16(const char *s)
+{
+    return crc16n(s, (int)strlen(s));
+}
+
+int mkcheck(char *out, const char *s, int type)
+{
+    return mkcheckn(out, s, (int)strlen(s), type);
+}

@@ -1,0 +1,451 @@
+// Data-field encoding: bytes in, printable packet data out, filling each
+// packet to exactly what the peer accepts, and the decoding back.
+#include "xfer/encode.h"
+#include <cstring>
+#include "charset/kanji.h"
+#include "charset/xlat.h"
+#include "cmd/log.h"
+#include "cmd/remote.h"
+#include "cmd/settings.h"
+#include "sys/console.h"
+#include "sys/files/filenum.h"
+#include "sys/files/xferbuf.h"
+#include "xfer/buffers.h"
+#include "xfer/packet.h"
+#include "xfer/protostate.h"
+
+int getstate = 1;
+int encsize = 0;
+int memsrc = 0;
+const char *memptr = nullptr;
+char *srvptr = nullptr;
+int64_t filechars = 0;
+int64_t reptotal = 0;
+int shiftstate = 0;
+int dlepend = 0;
+int (*sndxfn)(int c) = nullptr;
+int (*rcvxfn)(int c) = nullptr;
+
+static int nextch = -1;        // look-ahead: the next byte to encode
+static int lastread = 0;       // the byte read last, for the shift look-ahead
+static int rptcount = 0;
+static int mempush = -1;       // a second character pushed back into a memory string
+static int decpush = -1;       // a second character of a received translation
+static char leftover[16];      // the last character's encoding that did not fit
+static int leftlen = 0;
+
+int memgetc()
+{
+    if (mempush >= 0) {
+        int c = mempush;
+        mempush = -1;
+        return c;
+    }
+    if (!memptr || !*memptr)
+        return -1;
+    return (unsigned char)*memptr++;
+}
+
+int filegetc()
+{
+    int c = --zinleft < 0 ? zinfill() : *zinnext++;
+    if (c >= 0)
+        filechars++;
+    return c;
+}
+
+// Where a translation puts its second character: in front of the unread input.
+static void sendpush(int c)
+{
+    if (memsrc) {
+        mempush = c & 0xFF;
+    } else if (zinnext && zinnext > zinbuf) {
+        *--zinnext = (unsigned char)c;
+        zinleft++;
+        filechars--;
+    }
+}
+
+void decungetc(int c)
+{
+    decpush = c & 0xFF;
+}
+
+int lslook(int c)
+{
+    int bit = c & 0x80;
+    const unsigned char *ahead;
+    if (memsrc) {
+        if (!memptr || strnlen(memptr, 3) < 3)
+            return 1;
+        ahead = (const unsigned char *)memptr;
+    } else {
+        if (zinleft <= 2 || !zinnext)
+            return 1;
+        ahead = zinnext;
+    }
+    if ((lastread & 0x80) != bit)
+        return 0;
+    for (int i = 0; i < 3; i++)
+        if ((ahead[i] & 0x80) != bit)
+            return 0;
+    return 1;
+}
+
+// The next input byte, masked and translated; -1 at the end, -2 on an error.
+static int nextbyte(int translate)
+{
+    int kanji = translate && binary == 0 && tcharset == XCS_EUC;
+    int c = kanji ? kanjigetc(memsrc ? memgetc : filegetc) : memsrc ? memgetc() : filegetc();
+    if (c < 0) {
+        if (c == -2) {
+            cxseen = 1;
+            if (debuglogon)
+                debug(F100, kanji ? "getpkt(zkanji): input error" : "getpkt: input error", "", 0);
+        }
+        return c;
+    }
+    c &= fmask;
+    if (translate && binary == 0 && !kanji && sndxfn) {
+        cs2sink = sendpush;
+        c = sndxfn(c) & 0xFF;
+    }
+    return c;
+}
+
+// One character's encoding at o: shift code, data-link code, repeat prefix
+// and count (count >= 2), 8th-bit prefix, control prefix, the byte.
+static int enc1(char *o, int a, int count)
+{
+    int n = 0;
+    int useebq = 0;
+    if (a & 0x80) {
+        if (!lscapu) {
+            if (ebqflg) {
+                useebq = 1;
+                a &= 0x7F;
+            }
+        } else if (shiftstate) {
+            a &= 0x7F;
+        } else if (lslook(0x80) || !ebqflg) {
+            o[n++] = (char)myctlq;
+            o[n++] = 'N';
+            shiftstate = 1;
+            a &= 0x7F;
+        } else {
+            useebq = 1;
+            a &= 0x7F;
+        }
+    } else if (lscapu && shiftstate) {
+        if (lslook(0) || !ebqflg) {
+            o[n++] = (char)myctlq;
+            o[n++] = 'O';
+            shiftstate = 0;
+        } else {
+            useebq = 1;
+        }
+    }
+    if (lscapu && (a & 0x7F) >= 14 && (a & 0x7F) <= 16) {
+        o[n++] = (char)myctlq;
+        o[n++] = 'P';
+    }
+    if (count >= 2) {
+        o[n++] = (char)rptq;
+        o[n++] = (char)tochar(count + 1);
+    }
+    if (useebq)
+        o[n++] = (char)ebq;
+    int a7 = a & 0x7F;
+    if (ctlpfx[a]) {
+        o[n++] = (char)myctlq;
+        a ^= 64;
+    } else if (a7 == myctlq || (rptflg && a7 == rptq) || (ebqflg && a7 == ebq)) {
+        o[n++] = (char)myctlq;
+    }
+    o[n++] = (char)a;
+    return n;
+}
+
+// Encode b (with count more equal bytes) at size; when that passes the
+// capacity e, the character's whole encoding moves to the next packet (for a
+// doubled byte only the copy that did not fit). Returns the new size.
+static int putch(int b, int count, int size, int e)
+{
+    int start = size;
+    int first = enc1(encdata + size, b, count == 1 ? 0 : count);
+    size += first;
+    int doubled = count == 1;
+    if (doubled)
+        size += enc1(encdata + size, b, 0);
+    if (count >= 2)
+        reptotal += count + 1;
+    if (size <= e)
+        return size;
+    int cut = doubled && start + first <= e ? start + first : start;
+    if (cut == 0)
+        cut = first;   // a packet carries at least one character
+    leftlen = size - cut;
+    memcpy(leftover, encdata + cut, (size_t)leftlen);
+    return cut;
+}
+
+int getpkt(int bufmax, int translate)
+{
+    encsize = 0;
+    if (!encdata)
+        return 0;
+    int d = bufmax - 5;
+    if ((d > 92 && d < 96) || (d > 92 && !lpcapu))
+        d = 92;
+    int e = d - bctlen;
+    if (d > 92)
+        e -= 3;
+
+    if (getstate == 1) {
+        if (!memsrc)
+            filechars = 0;
+        getstate = 0;
+        leftlen = 0;
+        rptcount = 0;
+        if (translate && binary == 0 && tcharset == XCS_EUC)
+            kanjigetinit();
+        int c = nextbyte(translate);
+        if (c < 0) {
+            getstate = -1;
+            encdata[0] = '\0';
+            return 0;
+        }
+        nextch = c;
+    }
+    if (getstate == -1 && leftlen == 0) {
+        encdata[0] = '\0';
+        return 0;
+    }
+    int size = leftlen;
+    memcpy(encdata, leftover, (size_t)leftlen);
+    leftlen = 0;
+    if (getstate != -1) {
+        int b = nextch;
+        for (;;) {
+            int g = nextbyte(translate);
+            if (g < 0)
+                getstate = -1;
+            else
+                lastread = g;
+            if (rptflg && g >= 0 && g == b) {
+                if (rptcount < 93) {
+                    rptcount++;
+                    continue;
+                }
+                // a run carries at most 94 bytes; this one starts the next
+                size = putch(b, rptcount, size, e);
+                rptcount = 0;
+                if (size >= e || leftlen) {
+                    nextch = g;
+                    break;
+                }
+                continue;
+            }
+            size = putch(b, rptcount, size, e);
+            rptcount = 0;
+            if (g < 0)
+                break;
+            if (size >= e || leftlen) {
+                nextch = g;
+                break;
+            }
+            b = g;
+        }
+    }
+    encdata[size] = '\0';
+    encsize = size;
+    return size;
+}
+
+int encstr(const char *s)
+{
+    int savsrc = memsrc;
+    const char *savptr = memptr;
+    int savpush = mempush;
+    // a string is a unit of its own: it starts and ends unshifted on both sides
+    int savshift = shiftstate;
+    memsrc = 1;
+    memptr = s ? s : "";
+    mempush = -1;
+    shiftstate = 0;
+    getstate = 1;
+    getpkt(spsiz, 0);
+    int fits = getstate == -1 && leftlen == 0;
+    memsrc = savsrc;
+    memptr = savptr;
+    mempush = savpush;
+    shiftstate = savshift;
+    getstate = 1;
+    return fits ? 0 : -1;
+}
+
+int putfil(int c)
+{
+    if (zchout(ZXOUTFN, c & fmask) < 0) {
+        czseen = 1;
+        if (debuglogon)
+            debug(F100, "putfil zchout write error, setting czseen", "", 0);
+        return -1;
+    }
+    return 0;
+}
+
+int putscrn(int c)
+{
+    if (rqcapture && rqcount < 1024 && querybufp) {
+        *querybufp++ = (char)c;
+        *querybufp = '\0';
+    }
+    rqcount++;
+    conputc(c);
+    return 0;
+}
+
+// A longer command than the buffer holds is refused, never cut: a cut name
+// or command could act on something the peer did not ask for.
+int srvputc(int c)
+{
+    if (!srvptr || !srvbuf || srvptr >= srvbuf + srvbufsiz - 1)
+        return -1;
+    *srvptr++ = (char)c;
+    *srvptr = '\0';
+    return 0;
+}
+
+static int zoutputc(int c)
+{
+    if (!zoutnext)
+        return putfil(c);
+    *zoutnext++ = (unsigned char)c;
+    if (++zoutcnt >= ZBUFSIZ && zoutdump() < 0) {
+        czseen = 1;
+        if (debuglogon)
+            debug(F100, "putfil zchout write error, setting czseen", "", 0);
+        return -1;
+    }
+    return 0;
+}
+
+struct decoding {
+    putcfn out;
+    int tofile;
+    int kanji;
+    int xlate;
+};
+
+static int putone(const decoding *dc, int c)
+{
+    c &= fmask;
+    if (!dc->tofile)
+        return dc->out(c) < 0 ? -1 : 0;
+    filechars++;
+    if (xpktflag)
+        return conputc(c) < 0 ? -1 : 0;
+    if (dc->kanji)
+        return kanjiputc(c, zoutputc);
+    return zoutputc(c);
+}
+
+static int decemit(const decoding *dc, int c, int count)
+{
+    int c2 = -1;
+    if (dc->xlate) {
+        cs2sink = decungetc;
+        decpush = -1;
+        c = rcvxfn(c) & 0xFF;
+        c2 = decpush;
+        decpush = -1;
+        if (c2 >= 0) {
+            c2 = rcvxfn(c2) & 0xFF;
+            decpush = -1;
+        }
+    }
+    for (int i = 0; i < count; i++) {
+        if (putone(dc, c) < 0)
+            return -1;
+        if (c2 >= 0 && putone(dc, c2) < 0)
+            return -1;
+    }
+    return 0;
+}
+
+int pktdecode(const char *data, putcfn out, int translate)
+{
+    int tofile = out == putfil;
+    if (tofile && (cxseen || czseen || discardfile))
+        return 0;
+    if (!data)
+        return 0;
+    decoding dc{out, tofile, 0, 0};
+    if (translate && binary == 0) {
+        dc.kanji = tcharset == XCS_EUC && fcharset != FCS_EUC;
+        dc.xlate = tcharset != XCS_EUC && rcvxfn != nullptr;
+    }
+    if (dc.kanji && filechars == 0)
+        kanjiputinit();
+    int savshift = shiftstate, savdle = dlepend;
+    if (!translate)
+        shiftstate = dlepend = 0;
+    const unsigned char *p = (const unsigned char *)data;
+    int r = 0;
+    while (*p) {
+        int a = *p++;
+        int count = 1;
+        if (rptflg && a == rptq) {
+            if (!*p)
+                break;
+            count = unchar(*p++);
+            reptotal += count;
+            if (!*p)
+                break;
+            a = *p++;
+        }
+        int bit8 = shiftstate ? 0x80 : 0;
+        int hadebq = 0;
+        if (ebqflg && a == ebq) {
+            bit8 ^= 0x80;
+            hadebq = 1;
+            if (!*p)
+                break;
+            a = *p++;
+        }
+        if (a == ctlq) {
+            if (!*p)
+                break;
+            a = *p++;
+            if ((a & 0x7F) >= 63 && (a & 0x7F) <= 95)
+                a ^= 64;
+        }
+        if (lscapu) {
+            int c7 = a & 0x7F;
+            if (c7 < 32 || c7 == 127) {
+                if (dlepend) {
+                    dlepend = 0;
+                } else if (!(shiftstate && hadebq)) {
+                    if (c7 == 16) {
+                        dlepend = 1;
+                        continue;
+                    }
+                    if (c7 == 14 || c7 == 15) {
+                        shiftstate = c7 == 14;
+                        continue;
+                    }
+                }
+            }
+        }
+        if (decemit(&dc, a | bit8, count) < 0) {
+            r = -1;
+            break;
+        }
+    }
+    if (!translate) {
+        shiftstate = savshift;
+        dlepend = savdle;
+    }
+    return r;
+}
