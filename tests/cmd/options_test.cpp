@@ -102,6 +102,7 @@ TEST(Options, AcceptedOptionsAndActions)
         {{"-Y", "-q", "-i", "-w", "-t", "-z", "-H", "-R", "-P"}, "exit 4\n", 4, true},
         {{"-e", "200", "-v", "31", "-D", "0", "-p", "e", "-m", "hay"}, "exit 0\n", 0, true},
         {{"-N", "3", "-m", "none"}, "exit 6\n", 6, true},
+        {{"-b", "9600"}, "exit 1\n", 1, true},
         {{"-r", "=", "b", "c"}, "exit 7\n", 7, true},
         {{"-s", "a", "b", "-q"}, "", 2, false},
         {{"-s", "a", "nosuch"}, "", 2, false},

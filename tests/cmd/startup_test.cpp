@@ -60,3 +60,21 @@ TEST(Startup, CommandsFromAPipe)
     s.file("x", "a file to send\n");
     EXPECT_EQ(s.run({"-Y", "-s", "x", "-S"}, ""), 2) << s.out;
 }
+
+// Catches -P taken too late for the keyboard thread: it must try the
+// front end's pipe from its start, report that none runs, and then read
+// the keyboard.
+TEST(Startup, FrontEndOptionSeenByTheKeyboardThread)
+{
+    spinerun r;
+    r.env.push_back("XDG_RUNTIME_DIR=" + r.dir);
+    ptyproc p;
+    r.startpty(p, {"-Y", "-P"});
+    ASSERT_TRUE(p.expect("Palvex>", 5000)) << p.output();
+    p.drain(200);
+    EXPECT_NE(p.output().find("Make sure Palvex PM is running."), std::string::npos) << p.output();
+    p.type("echo keys work\r");
+    EXPECT_TRUE(p.expect("keys work", 5000)) << p.output();
+    p.type("exit\r");
+    EXPECT_EQ(p.wait_exit(5000), 0);
+}
