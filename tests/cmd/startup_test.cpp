@@ -19,12 +19,8 @@ TEST(Startup, HeraldPromptAndExit)
     ptyproc p;
     r.startpty(p, {"-Y"});
     ASSERT_TRUE(p.expect("Palvex>", 5000)) << p.output();
-    const std::string &o = p.output();
-    size_t h = o.find("Palvex 1.0, for OS/2\r\n");
-    size_t t = o.find("Type ? or HELP for help.\r\n");
-    EXPECT_NE(h, std::string::npos) << o;
-    EXPECT_LT(h, t);
-    EXPECT_LT(t, o.find("Palvex>"));
+    EXPECT_TRUE(inorder(p.output(), {"Palvex 1.0, for OS/2\r\n", "Type ? or HELP for help.\r\n", "Palvex>"}))
+        << p.output();
     p.type("echo hello there\r");
     EXPECT_TRUE(p.expect("hello there", 5000)) << p.output();
     p.type("exit 3\r");
