@@ -1102,7 +1102,7 @@ static int docmd1(int cx)
     case XXHLP:
         x = cmkey2(cmdtab, ncmds, "Palvex command", "help", cmdtoks, xxstring);
         if (x == CM_TOKEN) {
-            switch (atmbuf[0]) {
+            switch (cmtokchk(cmdtoks)) {
             case '!': x = XXSHE; break;
             case '#':
             case ';': x = XXCOM; break;

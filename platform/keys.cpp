@@ -3,20 +3,18 @@
 #include <cstddef>
 
 // Decoder states.
-enum { S_GROUND, S_ESC, S_CSI, S_SS3, S_CSIBRACKET, S_UTF8 };
+enum { S_GROUND, S_ESC, S_CSI, S_SS3, S_CSIBRACKET, S_UTF8, S_SAME = 0xFF };
 
 // What a byte does in a state.
 enum {
     A_CHAR,       // a key of its own
     A_HIGH,       // 0x80-0xFF: a UTF-8 lead, or a character of an 8-bit terminal
     A_NONE,       // nothing; only the state changes
-    A_ESCCTL,     // Esc then a control character
     A_ESCESC,     // Esc typed twice: the first is the Esc key
     A_ESCHIGH,    // Esc then a high byte: Esc, then that byte from the ground state
-    A_ALT,        // Esc then a printable character: the Alt combination
+    A_ALT,        // Esc then a character: its Alt combination, else Esc and the character
     A_COLLECT,    // a parameter or intermediate byte of CSI or SS3
-    A_CSIFINAL,
-    A_SS3FINAL,
+    A_FINAL,      // the final byte of CSI or SS3
     A_LINUXF,     // the console's F1-F5: CSI [ A..E
     A_UTF8CONT,
     A_ABORT,      // the sequence is broken: drop it, the byte starts afresh
@@ -36,10 +34,9 @@ static const keytrans ground_table[] = {
 };
 
 static const keytrans esc_table[] = {
-    {0x00, 0x1A, A_ESCCTL, S_GROUND},
+    {0x00, 0x1A, A_ALT, S_GROUND},
     {0x1B, 0x1B, A_ESCESC, S_ESC},
-    {0x1C, 0x1F, A_ESCCTL, S_GROUND},
-    {0x20, 0x4E, A_ALT, S_GROUND},
+    {0x1C, 0x4E, A_ALT, S_GROUND},
     {0x4F, 0x4F, A_NONE, S_SS3},
     {0x50, 0x5A, A_ALT, S_GROUND},
     {0x5B, 0x5B, A_NONE, S_CSI},
@@ -47,19 +44,12 @@ static const keytrans esc_table[] = {
     {0x80, 0xFF, A_ESCHIGH, S_GROUND},
 };
 
-static const keytrans csi_table[] = {
+// After CSI or SS3: parameters, then the final byte that names the key.
+static const keytrans seq_table[] = {
     {0x00, 0x1F, A_ABORT, S_GROUND},
-    {0x20, 0x3F, A_COLLECT, S_CSI},
-    {0x40, 0x7E, A_CSIFINAL, S_GROUND},
-    {0x7F, 0x7F, A_NONE, S_CSI},
-    {0x80, 0xFF, A_ABORT, S_GROUND},
-};
-
-static const keytrans ss3_table[] = {
-    {0x00, 0x1F, A_ABORT, S_GROUND},
-    {0x20, 0x3F, A_COLLECT, S_SS3},
-    {0x40, 0x7E, A_SS3FINAL, S_GROUND},
-    {0x7F, 0x7F, A_NONE, S_SS3},
+    {0x20, 0x3F, A_COLLECT, S_SAME},
+    {0x40, 0x7E, A_FINAL, S_GROUND},
+    {0x7F, 0x7F, A_NONE, S_SAME},
     {0x80, 0xFF, A_ABORT, S_GROUND},
 };
 
@@ -82,8 +72,8 @@ struct statetable {
 
 #define TABLE(x) {x, sizeof x / sizeof x[0]}
 static const statetable states[] = {
-    TABLE(ground_table), TABLE(esc_table), TABLE(csi_table),
-    TABLE(ss3_table), TABLE(csibracket_table), TABLE(utf8_table),
+    TABLE(ground_table), TABLE(esc_table), TABLE(seq_table),
+    TABLE(seq_table), TABLE(csibracket_table), TABLE(utf8_table),
 };
 
 // A special key's code with each modifier; a terminal reports Shift, Alt and
@@ -319,7 +309,8 @@ int keydec_feed(keydec *d, int b, int *codes)
         while (b < t->first || b > t->last)
             t++;
         int from = d->state;
-        d->state = t->next;
+        if (t->next != S_SAME)
+            d->state = t->next;
         switch (t->act) {
         case A_CHAR:
             codes[n++] = charcode(b);
@@ -331,16 +322,6 @@ int keydec_feed(keydec *d, int b, int *codes)
             if (d->state != from)
                 d->nparam = 0, d->overflow = 0;
             break;
-        case A_ESCCTL: {
-            int a = altcode(b);
-            if (a >= 0) {
-                codes[n++] = a;
-            } else {
-                codes[n++] = 27;
-                codes[n++] = charcode(b);
-            }
-            break;
-        }
         case A_ESCESC:
             codes[n++] = 27;
             break;
@@ -364,18 +345,12 @@ int keydec_feed(keydec *d, int b, int *codes)
             else
                 d->overflow = 1;
             break;
-        case A_CSIFINAL: {
-            if (b == '[' && d->nparam == 0) {
+        case A_FINAL: {
+            if (from == S_CSI && b == '[' && d->nparam == 0) {
                 d->state = S_CSIBRACKET;
                 break;
             }
-            int c = d->overflow ? -1 : csi_final(d, b);
-            if (c >= 0)
-                codes[n++] = c;
-            break;
-        }
-        case A_SS3FINAL: {
-            int c = d->overflow ? -1 : ss3_final(d, b);
+            int c = d->overflow ? -1 : from == S_CSI ? csi_final(d, b) : ss3_final(d, b);
             if (c >= 0)
                 codes[n++] = c;
             break;

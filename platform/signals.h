@@ -1,6 +1,6 @@
 #pragma once
-// Signals in their roles, the jump out of a handler, must-complete
-// sections, and the clock of the single alarm with its thread.
+// Signals in their roles, the jump out of a handler, and the clock of the
+// single alarm with its thread.
 //
 //   sig_startup()         at program start: a closed pipe or socket peer is an error
 //                         result, never the end of the program (SIGPIPE ignored); 0
@@ -8,18 +8,17 @@
 //                         SIGH_ERR on failure
 //   sig_raise(role)       the role's signal to the calling thread; 0 or -1
 //   sig_killself(role)    the role's signal to the whole process; 0 or -1
-//   sig_hold(&mask) / sig_unhold(mask)   must-complete section: the role signals wait
-//                         on the calling thread until it ends
 //   sig_setjump(env)      set a jump point; 0 when set, the jump's value on arrival;
 //                         the jump restores the signal mask, so the next signal fires too
 //   sig_longjump(env, v)  jump there
 //
 // The alarm clock (one per process):
-//   aclk_lock() / aclk_unlock()  the alarm mutex; the role signals wait while it is held
+//   aclk_lock() / aclk_unlock()  the alarm mutex, held inside a must-complete section
 //   aclk_start(ms)        a one-shot timer that posts the alarm event after ms; 0 ok
-//   aclk_stop()           stop the timer; 0 ok
+//   aclk_stop()           stop the timer; 0 ok. Starting or stopping also resets the event,
+//                         so an expiry that nobody has taken yet is forgotten
 //   aclk_wait()           wait without limit until the alarm event is posted
-//   aclk_reset()          reset the alarm event
+//   aclk_reset()          reset the alarm event; 1 when it was posted
 //   aclk_spawn(fn)        start the alarm thread fn (once per process, every signal blocked in it)
 //   aclk_sendterm()       the termination signal to the thread that last started the timer
 #include <setjmp.h>
@@ -42,22 +41,16 @@ typedef sigjmp_buf sigjump;
 #define sig_setjump(env) sigsetjmp(env, 1)
 [[noreturn]] void sig_longjump(sigjump env, int v);
 
-struct sigheld {
-    unsigned long bits[1024 / (8 * sizeof(unsigned long))];
-};
-
 int sig_startup();
 sighandler_fn sig_install(int role, sighandler_fn h);
 int sig_raise(int role);
 int sig_killself(int role);
-void sig_hold(sigheld *saved);
-void sig_unhold(const sigheld *saved);
 
 void aclk_lock();
 void aclk_unlock();
 int aclk_start(long ms);
 int aclk_stop();
 void aclk_wait();
-void aclk_reset();
+int aclk_reset();
 int aclk_spawn(void (*fn)());
 int aclk_sendterm();

@@ -25,6 +25,8 @@ static void restore_at_exit()
 
 int platform_term_open(int fd)
 {
+    // A console already in our mode gets the user's state back before another is taken.
+    platform_term_restore();
     termios t;
     if (fd < 0 || !isatty(fd) || tcgetattr(fd, &t) != 0) {
         con_fd = -1;

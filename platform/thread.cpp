@@ -67,15 +67,23 @@ int thread_join(thread_id id)
     return pthread_join((pthread_t)id, nullptr);
 }
 
-// Levels -31..+31 of the system's priority class map onto nice values 19..-19
-// of this thread alone (Linux keeps a nice value per thread).
+// Levels -31..+31 within the class map onto nice values +5..-5 of this thread
+// alone (Linux keeps one per thread): a wider span would leave the keyboard
+// thread, the lowest, lagging behind every busy process on the machine.
 int thread_setpriority(int delta)
 {
     if (delta < -31)
         delta = -31;
     if (delta > 31)
         delta = 31;
-    int nice = -delta * 19 / 31;
+    // Relative to the main thread's level, which is the program's own.
+    errno = 0;
+    int base = getpriority(PRIO_PROCESS, (id_t)getpid());
+    if (base == -1 && errno != 0)
+        return -1;
+    int nice = base - delta * 5 / 31;
+    if (nice > 19)
+        nice = 19;
     if (setpriority(PRIO_PROCESS, (id_t)gettid(), nice) != 0)
         return (errno == EACCES || errno == EPERM) ? 0 : -1;
     return 0;
@@ -115,15 +123,8 @@ void thread_sleep_ms(long ms)
         return;
     }
     mustcomplete_begin();
-    timespec end;
-    clock_gettime(CLOCK_MONOTONIC, &end);
-    end.tv_sec += ms / 1000;
-    end.tv_nsec += (ms % 1000) * 1000000L;
-    if (end.tv_nsec >= 1000000000L) {
-        end.tv_sec++;
-        end.tv_nsec -= 1000000000L;
-    }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR)
+    timespec left{ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR)
         ;
     mustcomplete_end();
 }

@@ -5,9 +5,9 @@
 //                                      64 KiB; the thread starts with every asynchronous signal
 //                                      blocked (signals are taken on the main thread only); 0, else -1
 //   thread_join(id)                    wait until the thread has ended; 0, else the error code
-//   thread_setpriority(delta)          change the calling thread's level within its class by delta
-//                                      (-31 lowest .. +31 highest); a raise that needs privileges
-//                                      is ignored; 0, else -1
+//   thread_setpriority(delta)          set the calling thread's level within its class: delta -31
+//                                      (lowest) .. +31 (highest) from the program's level, nice +5 .. -5;
+//                                      a raise that needs privileges is ignored; 0, else -1
 //   thread_block_signals()             block every asynchronous signal on the calling thread
 //   mustcomplete_begin()               hold off asynchronous signals on this thread (nests)
 //   mustcomplete_end()                 end the section: what arrived meanwhile is delivered now

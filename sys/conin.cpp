@@ -380,7 +380,7 @@ static void kbd_frontend()
 {
     while (kbdrun && pmmode) {
         if (!pmopen && pmpipe_open() != 0) {
-            pmmode = 0;
+            __atomic_store_n(&pmmode, 0, __ATOMIC_RELEASE);
             return;
         }
         int c = pmpipe_read(80);

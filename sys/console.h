@@ -13,7 +13,8 @@
 //   evtq_str(idx)          the string of a CE_MACRO event taken; null when idx holds none
 //   evtq_freestr(idx)      the taker releases the string once it is done with it
 //   putevtflags(...)       queue a mouse event
-//   putevent(head, tail)   queue a 6-byte mouse-map entry
+//   putevent(head, tail)   queue a 6-byte mouse-map entry (type 3: bytes 1-4 a string index,
+//                          as putevtlong; a map that owns its strings uses putevtstr instead)
 //   evtq_get(&ev)          take one event; 1 taken, 0 empty
 //   evtq_wait(timo)        wait once, then take; CE_ERROR on time-out
 //   conchk()               1 when any event is queued

@@ -58,13 +58,7 @@ int addpar(int c)
 
 int parchk(const char *pkt, int mark, int n)
 {
-    if (n <= 4)
-        return -1;
-    int first = -1;
-    for (int i = 0; i < 4 && first < 0; i++)
-        if (!((unsigned char)pkt[i] & 0x80))
-            first = (unsigned char)pkt[i];
-    if (first >= 0 && first != mark)
+    if (n <= 4 || ((unsigned char)pkt[0] & 0x7F) != mark)
         return -1;
     int high = 0, even = 0;
     for (int i = 0; i < 4; i++) {

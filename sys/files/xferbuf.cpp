@@ -194,6 +194,9 @@ int zgetc(int n, int *c)
     }
     int x = getc(fp[n]);
     if (x == EOF || (binary == 0 && x == 26)) {
+        // Ctrl-Z stays the end: the next read meets it again
+        if (x == 26 && ungetc(x, fp[n]) == EOF)
+            debug(F100, "zgetc: Ctrl-Z not kept", "", 0);
         *c = -1;
         return -1;
     }

@@ -198,7 +198,7 @@ ptyproc::~ptyproc()
 }
 
 int runpiped(const std::vector<std::string> &args, const std::string &input, std::string &output,
-             int ms, const std::vector<std::string> &env, const std::string &cwd)
+             int ms, const std::vector<std::string> &env, const std::string &cwd, const char *prog)
 {
     int in[2], outp[2];
     if (pipe2(in, O_CLOEXEC) != 0)
@@ -216,7 +216,7 @@ int runpiped(const std::vector<std::string> &args, const std::string &input, std
         dup2(outp[1], 1);
         dup2(outp[1], 2);
         setsid();   // no controlling terminal: stdin really is not a terminal
-        exec_child(args, PALVEX_BIN, env, cwd);
+        exec_child(args, prog, env, cwd);
     }
     close(in[0]);
     close(outp[1]);

@@ -71,7 +71,8 @@ struct ptyproc {
 };
 
 int runpiped(const std::vector<std::string> &args, const std::string &input, std::string &output,
-             int ms = 10000, const std::vector<std::string> &env = {}, const std::string &cwd = "");
+             int ms = 10000, const std::vector<std::string> &env = {}, const std::string &cwd = "",
+             const char *prog = PALVEX_BIN);
 
 std::string scratch_dir();          // a fresh empty directory for one test
 

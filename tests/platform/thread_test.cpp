@@ -44,7 +44,7 @@ TEST(Thread, StartsWithSignalsBlockedAndAStackOfItsOwn)
     }
     EXPECT_FALSE(sigismember(&v.mask, SIGSEGV));
     EXPECT_GE(v.stack, (size_t)THREAD_MIN_STACK);
-    EXPECT_EQ(v.nice, 19);
+    EXPECT_EQ(v.nice, before + 5 > 19 ? 19 : before + 5);
     EXPECT_EQ(getpriority(PRIO_PROCESS, 0), before);
 
     // The creator's own mask is as it was.
@@ -89,7 +89,8 @@ TEST(Thread, SleepIsAMustCompleteSection)
     long t1 = mono_ms();
     thread_join(id);
     EXPECT_GE(t1 - t0, 150);
-    EXPECT_GE(handled_at.load(), t1);
+    // Delivered, and not before the sleep was over.
+    EXPECT_GE(handled_at.load(), t0 + 150);
     sigaction(SIGUSR1, &old, nullptr);
 }
 

@@ -1,2 +1,0 @@
-int os2_netinit() { return 0; }
-void netcleanup() {}

@@ -1,0 +1,201 @@
+// Signal roles, jumps and the alarm clock over POSIX signals and pthreads.
+#include "platform/signals.h"
+#include "platform/thread.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+static int signo_of(int role)
+{
+    switch (role) {
+    case SR_INT: return SIGINT;
+    case SR_BREAK: return SIGQUIT;
+    case SR_TERM: return SIGTERM;
+    case SR_ALARM: return SIGUSR1;
+    case SR_PIPE: return SIGPIPE;
+    }
+    return -1;
+}
+
+int sig_startup()
+{
+    return sig_install(SR_PIPE, SIGH_IGN) == SIGH_ERR ? -1 : 0;
+}
+
+sighandler_fn sig_install(int role, sighandler_fn h)
+{
+    int signo = signo_of(role);
+    if (signo < 0)
+        return SIGH_ERR;
+    struct sigaction sa, old;
+    std::memset(&sa, 0, sizeof sa);
+    if (h == SIGH_DFL)
+        sa.sa_handler = SIG_DFL;
+    else if (h == SIGH_IGN)
+        sa.sa_handler = SIG_IGN;
+    else
+        sa.sa_handler = h;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    if (sigaction(signo, &sa, &old) < 0)
+        return SIGH_ERR;
+    if (old.sa_handler == SIG_DFL)
+        return SIGH_DFL;
+    if (old.sa_handler == SIG_IGN)
+        return SIGH_IGN;
+    return old.sa_handler;
+}
+
+int sig_raise(int role)
+{
+    int signo = signo_of(role);
+    return signo < 0 ? -1 : (raise(signo) == 0 ? 0 : -1);
+}
+
+int sig_killself(int role)
+{
+    int signo = signo_of(role);
+    return signo < 0 ? -1 : (kill(getpid(), signo) == 0 ? 0 : -1);
+}
+
+void sig_longjump(sigjump env, int v)
+{
+    siglongjmp(env, v);
+}
+
+// --- the alarm clock ---
+
+// Static, so that an alarm works before system start-up and in every test.
+static pthread_mutex_t alarmmtx = PTHREAD_MUTEX_INITIALIZER;
+
+static pthread_mutex_t clockmtx = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t clockcv;
+static pthread_once_t clockonce = PTHREAD_ONCE_INIT;
+static int clockposted;
+static int clockrunning;
+static struct timespec clockdue;
+static pthread_t clocktarget;
+static pid_t clockthreadpid;
+
+static void clock_init()
+{
+    pthread_condattr_t ca;
+    pthread_condattr_init(&ca);
+    pthread_condattr_setclock(&ca, CLOCK_MONOTONIC);
+    pthread_cond_init(&clockcv, &ca);
+    pthread_condattr_destroy(&ca);
+}
+
+// A handler that runs alarm() (the interrupt trap does) must never find the
+// mutex held by the thread it interrupted.
+void aclk_lock()
+{
+    mustcomplete_begin();
+    pthread_mutex_lock(&alarmmtx);
+}
+
+void aclk_unlock()
+{
+    pthread_mutex_unlock(&alarmmtx);
+    mustcomplete_end();
+}
+
+int aclk_start(long ms)
+{
+    pthread_once(&clockonce, clock_init);
+    struct timespec now;
+    if (clock_gettime(CLOCK_MONOTONIC, &now) < 0)
+        return errno;
+    pthread_mutex_lock(&clockmtx);
+    clockdue.tv_sec = now.tv_sec + ms / 1000;
+    clockdue.tv_nsec = now.tv_nsec + (ms % 1000) * 1000000L;
+    if (clockdue.tv_nsec >= 1000000000L) {
+        clockdue.tv_sec++;
+        clockdue.tv_nsec -= 1000000000L;
+    }
+    clockrunning = 1;
+    clockposted = 0;
+    clocktarget = pthread_self();
+    pthread_cond_broadcast(&clockcv);
+    pthread_mutex_unlock(&clockmtx);
+    return 0;
+}
+
+int aclk_stop()
+{
+    pthread_once(&clockonce, clock_init);
+    pthread_mutex_lock(&clockmtx);
+    clockrunning = 0;
+    clockposted = 0;
+    pthread_cond_broadcast(&clockcv);
+    pthread_mutex_unlock(&clockmtx);
+    return 0;
+}
+
+static int clock_due()
+{
+    struct timespec now;
+    if (clock_gettime(CLOCK_MONOTONIC, &now) < 0)
+        return 1;
+    return now.tv_sec > clockdue.tv_sec ||
+           (now.tv_sec == clockdue.tv_sec && now.tv_nsec >= clockdue.tv_nsec);
+}
+
+void aclk_wait()
+{
+    pthread_once(&clockonce, clock_init);
+    pthread_mutex_lock(&clockmtx);
+    while (!clockposted) {
+        if (!clockrunning) {
+            pthread_cond_wait(&clockcv, &clockmtx);
+            continue;
+        }
+        if (clock_due()) {
+            clockrunning = 0;
+            clockposted = 1;
+            break;
+        }
+        pthread_cond_timedwait(&clockcv, &clockmtx, &clockdue);
+    }
+    pthread_mutex_unlock(&clockmtx);
+}
+
+int aclk_reset()
+{
+    pthread_mutex_lock(&clockmtx);
+    int was = clockposted;
+    clockposted = 0;
+    pthread_mutex_unlock(&clockmtx);
+    return was;
+}
+
+static void clock_thread(void *arg)
+{
+    reinterpret_cast<void (*)()>(arg)();
+}
+
+int aclk_spawn(void (*fn)())
+{
+    // A forked child has no alarm thread of its own until it starts one.
+    if (clockthreadpid == getpid())
+        return 0;
+    pthread_once(&clockonce, clock_init);
+    thread_id t;
+    if (thread_start(&t, clock_thread, reinterpret_cast<void *>(fn), THREAD_MIN_STACK) < 0)
+        return -1;
+    clockthreadpid = getpid();
+    return 0;
+}
+
+int aclk_sendterm()
+{
+    pthread_mutex_lock(&clockmtx);
+    pthread_t t = clocktarget;
+    pthread_mutex_unlock(&clockmtx);
+    return pthread_kill(t, SIGTERM) == 0 ? 0 : -1;
+}

@@ -1,0 +1,486 @@
+// The line layer: serial ports through platform/serial, network lines
+// through the network layer, and the console line of remote mode.
+#include "sys/line.h"
+
+#include "cmd/log.h"
+#include "net/netline.h"
+#include "platform/serial.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+char ttopenname[TTNAMECMP + 1] = "com1";
+int ttopenmdm = 0;
+int ttinherited = 0;
+int ttprty = 0;
+int ttpmsk = 0xFF;
+int ttpflg = 0;
+int ttcarrier = 2;
+
+#define TTWTMO 15000         // a write that moves nothing for this long has failed (ms)
+#define TTBREAKMS 275
+#define TTLBREAKMS 1800
+#define TTHANGMS 1000
+
+static int ttofd = -1;       // where output goes: ttyfd, or standard output on "con"
+static int ttconsole;        // the line is the console's own standard input and output
+static int portsaved;
+static unsigned char rdbuf[RDBUFSIZ];
+static int rdlen, rdidx;
+static long rdtmo = -1;      // wait of the next refill in ms, -1 without limit
+
+static int netline()
+{
+    return ttopenmdm < 0;
+}
+
+static int isconsole(const char *name)
+{
+    return (name[0] == 'c' || name[0] == 'C') && (name[1] == 'o' || name[1] == 'O') &&
+           (name[2] == 'n' || name[2] == 'N') && name[3] == 0;
+}
+
+// A name of digits, or "_" and digits, is a handle inherited from the parent.
+static int inherited(const char *name, int *h)
+{
+    const char *p = name[0] == '_' ? name + 1 : name;
+    if (!*p)
+        return 0;
+    long v = 0;
+    for (; *p; p++) {
+        if (*p < '0' || *p > '9')
+            return 0;
+        v = v * 10 + (*p - '0');
+        if (v > INT_MAX)
+            return 0;
+    }
+    *h = (int)v;
+    return 1;
+}
+
+static void setopenname(const char *name)
+{
+    std::snprintf(ttopenname, sizeof ttopenname, "%s", name);
+    debug(F110, "ttname", ttopenname, 0);
+}
+
+int ttopen(const char *name, int *lcl, int mdm, int carrtmo)
+{
+    debug(F101, "ttopen DEVNAMLEN", "", TTNAMECMP);
+    debug(F111, "ttopen entry modem", name, mdm);
+    debug(F101, " ttyfd", "", ttyfd);
+    rdlen = rdidx = 0;
+    if (ttyfd != -1) {
+        if (std::strncmp(name, ttopenname, TTNAMECMP) == 0) {
+            debug(F110, "ttopen already open", name, 0);
+            return 0;
+        }
+        debug(F110, "ttopen closing", ttopenname, 0);
+        ttclose();
+    }
+    int con = isconsole(name);
+    if (*lcl == 0 && !con)
+        return -1;
+    ttinherited = 0;
+    ttopenmdm = mdm;
+    setopenname(name);
+
+    if (mdm < 0) {
+        char netname[TTNAMECMP + 1];
+        std::snprintf(netname, sizeof netname, "%s", name);
+        int r = os2_netopen(netname, lcl, -mdm);
+        if (std::strcmp(netname, name) != 0)
+            debug(F110, "ttname changed to", netname, 0);
+        setopenname(netname);
+        return r;
+    }
+
+    if (con) {
+        // Remote mode: the peer is at the other end of our own standard input and output.
+        ttyfd = 0;
+        ttofd = 1;
+        ttinherited = 1;
+        ttconsole = 1;
+        *lcl = 0;
+        ttprty = 0;
+        if (ser_isterm(ttyfd))
+            ttsaveport();
+        debug(F100, "ttopen console", "", 0);
+        return 0;
+    }
+
+    int h;
+    if (inherited(name, &h)) {
+        ttyfd = ttofd = h;
+        ttinherited = 1;
+        *lcl = 1;
+        if (iscomport(h)) {
+            ttsaveport();
+            return 0;
+        }
+        ttyfd = ttofd = -1;
+        ttinherited = 0;
+        return -4;
+    }
+
+    char path[256];
+    ser_devname(name, path, sizeof path);
+    int err;
+    int fd = ser_open(path, &err);
+    if (fd < 0) {
+        debug(F111, "ttopen failed", path, errno);
+        ttyfd = -1;
+        return err == SER_LOCKED ? -3 : err == SER_BUSY ? -5 : -1;
+    }
+    ttyfd = ttofd = fd;
+    debug(F110, "ttopen ok", path, 0);
+    if (*lcl == -1)
+        *lcl = 1;
+    if (!iscomport(fd)) {
+        ttclose();
+        return -4;
+    }
+    ttsaveport();
+    ttprty = 0;
+    if (ttsetline(0, 0) < 0) {
+        ttclose();
+        return -1;
+    }
+    ttflui();
+    if (carrtmo > 0 && ttcarrier == 1 && !ser_waitcarrier(fd, carrtmo * 1000L)) {
+        debug(F101, "ttopen no carrier within", "", carrtmo);
+        ttclose();
+        return -2;
+    }
+    return 0;
+}
+
+int ttclose()
+{
+    if (netline())
+        return os2_netclos();
+    if (ttyfd == -1)
+        return 0;
+    ttrestoreport();
+    if (!ttinherited && ser_close(ttyfd) < 0)
+        debug(F101, "ttclose close failed", "", errno);
+    ttinherited = 0;
+    ttconsole = 0;
+    ttyfd = ttofd = -1;
+    rdlen = rdidx = 0;
+    return 0;
+}
+
+int ttnotopen()
+{
+    return ttyfd == -1 ? -1 : 0;
+}
+
+// The console line is a terminal or a pipe; a pipe takes no conditioning.
+static int unconditioned()
+{
+    return ttconsole && !ser_isterm(ttyfd);
+}
+
+int ttsetterm(long bps, int flow)
+{
+    if (netline())
+        return 0;
+    if (ttyfd == -1)
+        return -1;
+    ttprty = parity;
+    if (unconditioned())
+        return 0;
+    if (ttsetdtr(1) < 0 || (bps >= 0 && ttsetspeed(bps) < 0) || ttsetline(0, 0) < 0 ||
+        ttsetflow(flow) < 0 || ttcarrwatch(ttcarrier == 1 || ttcarrier == 2) < 0)
+        return -1;
+    return 0;
+}
+
+int ttsetpkt(long bps, int flow, int par)
+{
+    if (netline())
+        return 0;
+    if (ttyfd == -1)
+        return -1;
+    ttprty = par;
+    ttpflg = 0;
+    ttpmsk = par ? 0x7F : 0xFF;
+    if (unconditioned())
+        return 0;
+    if (ttsetdtr(1) < 0 || (bps >= 0 && ttsetspeed(bps) < 0) || ttsetline(0, 0) < 0 ||
+        ttsetflow(flow) < 0 || ttcarrwatch(ttcarrier == 1 && flow != 6) < 0)
+        return -1;
+    return 0;
+}
+
+int ttsetcps(long cps)
+{
+    if (cps < 0 || !ser_speedok(cps * 10))
+        return -1;
+    ttsetspeed(cps * 10);
+    return 0;
+}
+
+long ttgetspeed()
+{
+    if (ttyfd == -1 || netline())
+        return -1;
+    return ser_getspeed(ttyfd);
+}
+
+int ttscarr(int c)
+{
+    ttcarrier = c;
+    debug(F101, "ttscarr", "", c);
+    return c;
+}
+
+long ttmsecs(int timo)
+{
+    if (timo > 0)
+        return timo * 1000L;
+    if (timo < 0)
+        return -(long)timo * 10L;
+    return -1;
+}
+
+int rdch()
+{
+    if (rdidx >= rdlen) {
+        rdidx = rdlen = 0;
+        int r = ser_fill(ttyfd, rdbuf, RDBUFSIZ, &rdlen, rdtmo);
+        if (debuglogon) {
+            debug(F101, "rdch() index", "", rdidx);
+            debug(F101, "rdch() length", "", rdlen);
+        }
+        if (r < 0) {
+            rdlen = 0;
+            return -1;
+        }
+    }
+    if (rdidx >= rdlen)
+        return -1;
+    return rdbuf[rdidx++];
+}
+
+int ttinc(int timo)
+{
+    if (netline())
+        return os2_netinc(timo);
+    if (ttyfd == -1)
+        return -1;
+    // Without a time-out the refill waits until a byte comes or the line dies.
+    rdtmo = ttmsecs(timo);
+    int c = rdch();
+    if (c < 0)
+        return -1;
+    return c & (ttprty ? 0x7F : 0xFF);
+}
+
+int ttchk()
+{
+    if (netline())
+        return os2_nettchk();
+    if (ttyfd == -1)
+        return -1;
+    int e = ser_errors(ttyfd);
+    if (debuglogon) {
+        if (e & 1)
+            debug(F100, "ttchk RX_QUE_OVERRUN", "", 0);
+        if (e & 2)
+            debug(F100, "ttchk RX_HARDWARE_OVERRUN", "", 0);
+    }
+    int q = ser_inqueue(ttyfd);
+    return (q > 0 ? q : 0) + (rdlen - rdidx);
+}
+
+int ttflui()
+{
+    if (netline())
+        return os2_netflui();
+    rdlen = rdidx = 0;
+    if (ttyfd != -1 && ser_flushin(ttyfd) < 0)
+        debug(F101, "ttflui flush failed", "", errno);
+    return 0;
+}
+
+int ttputc(int c)
+{
+    if (netline())
+        return os2_nettoc(c);
+    if (ttyfd == -1)
+        return -1;
+    unsigned char b = (unsigned char)c;
+    return ser_write(ttofd, &b, 1, TTWTMO) == 1 ? 1 : -1;
+}
+
+int ttoci(int c)
+{
+    if (netline())
+        return os2_nettoc(c);
+    if (ttyfd == -1)
+        return -1;
+    if (ser_outheld(ttofd)) {
+        debug(F101, "ttoci: Query COM Status", "", 1);
+        return 1;
+    }
+    unsigned char b = (unsigned char)c;
+    if (ser_write(ttofd, &b, 1, TTWTMO) == 1)
+        return 0;
+    int code = errno > 0 ? errno : EIO;
+    debug(F101, "ttoci failure status", "", code);
+    return code;
+}
+
+int ttwrite(const char *buf, int n)
+{
+    if (n == 0)
+        return 0;
+    if (n < 0)
+        return -1;
+    int sent = 0;
+    if (netline()) {
+        while (sent < n) {
+            int r = os2_nettol(buf + sent, n - sent);
+            if (r <= 0)
+                return r < 0 ? r : -1;
+            sent += r;
+        }
+        return n;
+    }
+    if (ttyfd == -1)
+        return -1;
+    while (sent < n) {
+        int r = ser_write(ttofd, buf + sent, n - sent, TTWTMO);
+        if (r <= 0) {
+            debug(F101, "ttwrite failed after", "", sent);
+            return -1;
+        }
+        sent += r;
+    }
+    return n;
+}
+
+int ttreadn(int n, char *buf)
+{
+    if (ttyfd == -1)
+        return -1;
+    int i = 0;
+    while (i < n) {
+        int c = ttinc(0);
+        if (c < 0)
+            break;
+        buf[i++] = (char)c;
+    }
+    return i;
+}
+
+int ttmodemsigs()
+{
+    if (netline() || ttyfd == -1)
+        return -1;
+    return ser_getmodem(ttyfd);
+}
+
+static int sendbreak(long ms)
+{
+    if (netline())
+        return os2_netbreak();
+    if (ttyfd == -1)
+        return -1;
+    if (ser_setmodem(ttyfd, SERM_RTS, 0) < 0)
+        return -1;
+    return ser_break(ttyfd, ms);
+}
+
+int ttbreak()
+{
+    return sendbreak(TTBREAKMS);
+}
+
+int ttlongbreak()
+{
+    return sendbreak(TTLBREAKMS);
+}
+
+int tthangup()
+{
+    if (netline())
+        return os2_netclos();
+    if (ttyfd == -1 || ser_setmodem(ttyfd, 0, SERM_DTR) < 0)
+        return -1;
+    // Speed 0 drops DTR on a port and shows on a pseudo-terminal's other end too.
+    if (ser_isterm(ttyfd) && ser_hangup(ttyfd, TTHANGMS) < 0)
+        return -1;
+    if (ser_setmodem(ttyfd, SERM_DTR, 0) < 0)
+        return -1;
+    return 1;
+}
+
+int ttsetdtr(int on)
+{
+    if (ttyfd == -1)
+        return 0;
+    return on ? ser_setmodem(ttyfd, SERM_DTR, 0) : ser_setmodem(ttyfd, 0, SERM_DTR);
+}
+
+int iscomport(int h)
+{
+    return ser_isport(h);
+}
+
+int ttsetspeed(long bps)
+{
+    if (ttyfd == -1)
+        return -1;
+    return ser_setspeed(ttyfd, bps);
+}
+
+int ttsetline(int, int stop)
+{
+    if (ttyfd == -1)
+        return -1;
+    return ser_setline(ttyfd, stop);
+}
+
+int ttsetflow(int flow)
+{
+    if (ttyfd == -1)
+        return -1;
+    int kind = flow == 1 ? SFLOW_XONXOFF : flow == 2 ? SFLOW_RTSCTS : SFLOW_NONE;
+    if (ser_setflow(ttyfd, kind) < 0)
+        return -1;
+    if (flow != 2 && flow != 9)
+        return ser_setmodem(ttyfd, SERM_RTS, 0);
+    return 0;
+}
+
+int ttcarrwatch(int on)
+{
+    if (ttyfd == -1)
+        return -1;
+    return ser_setlocal(ttyfd, !on);
+}
+
+int ttsaveport()
+{
+    if (ttyfd == -1)
+        return 0;
+    if (ser_save(ttyfd) < 0)
+        debug(F101, "ttsaveport failed", "", errno);
+    portsaved = 1;
+    return 0;
+}
+
+int ttrestoreport()
+{
+    if (!portsaved)
+        return 0;
+    if (ser_restore(ttyfd) < 0)
+        debug(F101, "ttrestoreport failed", "", errno);
+    portsaved = 0;
+    return 0;
+}

@@ -1,0 +1,184 @@
+// The top-level command table as the lookup sees it, and the guard on
+// commands that a host-sent application program command runs, through the
+// real command loop (a macro pushed by domac).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "cmd/cmdini.h"
+#include "cmd/cmdline.h"
+#include "cmd/cmdstack.h"
+#include "cmd/dispatch.h"
+#include "cmd/log.h"
+#include "cmd/logcmd.h"
+#include "cmd/macros.h"
+#include "cmd/parser.h"
+#include "cmd/settings.h"
+#include "harness/pty.h"
+
+namespace {
+
+int lookup(const char *word)
+{
+    std::string w = word;
+    int x;
+    return kwlookup(cmdtab, w.data(), ncmds, &x);
+}
+
+// Catches a keyword that resolves to the wrong command, a hidden
+// abbreviation that lost its place, or entries out of the stored order.
+TEST(CommandTable, EveryKeywordAndAbbreviationResolves)
+{
+    for (int i = 0; i < ncmds; i++) {
+        SCOPED_TRACE(cmdtab[i].keyword);
+        EXPECT_EQ(lookup(cmdtab[i].keyword), cmdtab[i].value);
+    }
+    struct {
+        const char *word;
+        int want;
+    } cases[] = {
+        {"c", XXCON},    {"CONNECT", XXCON}, {"s", XXSEN},     {"ex", XXEXI},
+        {"exi", XXEXI},  {"e", -2},          {"f", XXFIN},     {"fo", XXFOR},
+        {"g", XXGET},    {"ge", XXGET},      {"i", XXINP},     {"in", XXINP},
+        {"l", XXLOG},    {"ms", XXMSE},      {"o", XXOUT},     {"r", XXREC},
+        {"red", XXRED},  {"redi", XXRED},    {"sp", XXSPA},    {"spa", XXSPA},
+        {"wr", XXWRI},   {"wri", XXWRI},     {"writ", XXWRI},  {"mi", XXMINP},
+        {"mg", XXGET},   {"re", -2},         {"_a", XXASX},    {"_g", XXGTA},
+        {"!", XXSHE},    {"@", XXSHE},       {"<", XXREDIR},   {"#", XXCOM},
+        {":", XXLBL},    {"ta", XXTAK},      {"z", XXSUS},     {"xyzzy", -1},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(lookup(c.word), c.want);
+    }
+}
+
+// Catches a visible command listed as hidden or the reverse: only the
+// synonyms, tokens and abbreviations are hidden.
+TEST(CommandTable, FlagsAreOnlyHiddenAndAbbreviation)
+{
+    int abbrevs = 0;
+    for (int i = 0; i < ncmds; i++) {
+        SCOPED_TRACE(cmdtab[i].keyword);
+        EXPECT_TRUE(cmdtab[i].flags == 0 || cmdtab[i].flags == KW_HIDDEN
+                    || cmdtab[i].flags == (KW_HIDDEN | KW_ABBREV));
+        abbrevs += cmdtab[i].flags == (KW_HIDDEN | KW_ABBREV);
+    }
+    EXPECT_EQ(abbrevs, 20);
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+struct ApcGuard : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        noinit = 1;
+        cmdini();
+    }
+    std::string dir;
+    void SetUp() override
+    {
+        dir = scratch_dir();
+        apc_setting = 1;
+        apc_running = 0;
+        binary = 1;   // so that RESEND gets as far as the guard
+    }
+    void TearDown() override
+    {
+        apc_running = 0;
+        binary = 0;
+    }
+
+    // Runs text as the host's command under the guard; what the debug log
+    // recorded of it.
+    std::string runapc(const std::string &text, int setting = 1)
+    {
+        std::string log = dir + "/debug.log";
+        EXPECT_EQ(opendebuglog(log.c_str(), 0), 1);
+        apc_setting = setting;
+        apc_running = 1;
+        std::string name = "apc_commands";
+        domac(name.data(), text.c_str());
+        apc_running = 0;
+        closelog(LOGD_DEBUG);
+        return slurp(log);
+    }
+};
+
+// Catches a command that a host may not run slipping past the guard:
+// everything that runs a program, writes or receives files, sends data or
+// serves the host.
+TEST_F(ApcGuard, RefusesCommandsThatRunProgramsOrWriteFiles)
+{
+    const char *refused[] = {
+        "run true",       "! true",          "@ true",         "push true",
+        "spawn true",     "pu true",         "who",            "ping localhost",
+        "updates topic",  "type debug.log",  "print debug.log", "directory",
+        "rexx say 1",     "copy a b",        "delete x",       "rename a b",
+        "enable all",     "disable all",     "apc text",       "output text",
+        "transmit debug.log", "script a b",  "redirect true",  "mail debug.log u",
+        "send debug.log", "resend debug.log", "psend debug.log 0", "move debug.log",
+        "msend debug.log", "mmove debug.log", "log session x.log", "receive",
+        "get file",       "translate debug.log ascii ascii out", "server",
+        "open write f",   "open append f",   "open !write cat", "open !read ls",
+    };
+    for (const char *cmd : refused) {
+        SCOPED_TRACE(cmd);
+        std::string log = runapc(cmd);
+        EXPECT_NE(log.find("refused under APC"), std::string::npos) << log;
+        EXPECT_EQ(success, 0);
+    }
+}
+
+// Catches a guard that also stops the harmless commands.
+TEST_F(ApcGuard, LetsOtherCommandsRun)
+{
+    const char *allowed[] = {"echo hello", "open read f", "comment x", "test"};
+    for (const char *cmd : allowed) {
+        SCOPED_TRACE(cmd);
+        std::string log = runapc(cmd);
+        EXPECT_EQ(log.find("refused under APC"), std::string::npos) << log;
+    }
+}
+
+// Catches the guard refusing what it says, but letting the effect happen,
+// and SET TERMINAL APC UNCHECKED not lifting it.
+TEST_F(ApcGuard, NothingRunsOrIsWrittenUnderTheGuard)
+{
+    std::string made = dir + "/made";
+    setenv("QX_TYPE", ("touch " + made + "-type").c_str(), 1);
+    setenv("QX_WHO", ("touch " + made + "-who").c_str(), 1);
+    std::string cmds = "run touch " + made + "-run, type " + dir + "/debug.log, who " + dir + "/u, "
+                       "log transactions " + made + "-log";
+    runapc(cmds);
+    for (const char *w : {"-run", "-type", "-who", "-log"}) {
+        SCOPED_TRACE(w);
+        EXPECT_FALSE(exists(made + w));
+    }
+    runapc(cmds, 2);
+    for (const char *w : {"-run", "-type", "-who", "-log"}) {
+        SCOPED_TRACE(w);
+        EXPECT_TRUE(exists(made + w));
+    }
+    closelog(LOGD_TRANS);
+    unsetenv("QX_TYPE");
+    unsetenv("QX_WHO");
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The 4096-byte transfer buffers of files 2 and 3, and text in transfer form.
+#include <gtest/gtest.h>
+#include <string>
+#include "cmd/settings.h"
+#include "filetest.h"
+#include "sys/files/files.h"
+
+using TransferBuffers = FileLayer;
+
+static std::string pattern(size_t n)
+{
+    std::string s(n, 0);
+    for (size_t i = 0; i < n; i++)
+        s[i] = (char)(i * 7 + i / 251);
+    return s;
+}
+
+// Catches bytes lost or doubled at the buffer's edges, both ways.
+TEST_F(TransferBuffers, BinaryBytesPassUnchangedAtEveryEdge)
+{
+    binary = 1;
+    for (size_t n : {0, 1, 4095, 4096, 4097, 8192, 12289}) {
+        SCOPED_TRACE(n);
+        std::string data = pattern(n);
+        writefile("in.bin", data);
+        ASSERT_EQ(zopeni(ZXINFN, "in.bin"), 1);
+        EXPECT_TRUE(samebytes(drainfile2(), data));
+        EXPECT_EQ(zinfill(), -1) << "end of file must stay the end";
+        EXPECT_EQ(zclosefn(ZXINFN), 1);
+
+        ASSERT_EQ(zopeno(ZXOUTFN, "out.bin", nullptr, nullptr), 1);
+        ASSERT_EQ(feedfile3(data), 0);
+        EXPECT_EQ(zclosefn(ZXOUTFN), 1);
+        EXPECT_TRUE(samebytes(readfile("out.bin"), data));
+    }
+}
+
+// Catches LF not sent as CR LF (or CR LF not stored as LF), also where a
+// line end falls on a buffer's edge.
+TEST_F(TransferBuffers, TextTravelsWithCrLf)
+{
+    binary = 0;
+    struct {
+        const char *name;
+        std::string local;
+        std::string wire;
+    } cases[] = {
+        {"plain lines", "a\nb\n", "a\r\nb\r\n"},
+        {"no final line end", "a\nb", "a\r\nb"},
+        {"lf on the edge", std::string(4095, 'x') + "\n" + "y\n", std::string(4095, 'x') + "\r\n" + "y\r\n"},
+        {"lf after the edge", std::string(4096, 'x') + "\n", std::string(4096, 'x') + "\r\n"},
+        {"cr of the file kept", "a\r\nb\r", "a\r\r\nb\r"},
+        {"only line ends", std::string(5000, '\n'), [] {
+             std::string s;
+             for (int i = 0; i < 5000; i++)
+                 s += "\r\n";
+             return s;
+         }()},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writefile("in.txt", c.local);
+        ASSERT_EQ(zopeni(ZXINFN, "in.txt"), 1);
+        EXPECT_TRUE(samebytes(drainfile2(), c.wire));
+        zclosefn(ZXINFN);
+
+        ASSERT_EQ(zopeno(ZXOUTFN, "out.txt", nullptr, nullptr), 1);
+        ASSERT_EQ(feedfile3(c.wire), 0);
+        EXPECT_EQ(zclosefn(ZXOUTFN), 1);
+        EXPECT_TRUE(samebytes(readfile("out.txt"), c.local));
+    }
+}
+
+// Catches a CR LF split between two dumps of file 3 being kept as CR LF.
+TEST_F(TransferBuffers, CrLfSplitAcrossDumps)
+{
+    binary = 0;
+    std::string wire = std::string(4095, 'x') + "\r\n" + "z\r";
+    ASSERT_EQ(zopeno(ZXOUTFN, "out.txt", nullptr, nullptr), 1);
+    ASSERT_EQ(feedfile3(wire), 0);
+    EXPECT_EQ(zclosefn(ZXOUTFN), 1);
+    EXPECT_EQ(readfile("out.txt"), std::string(4095, 'x') + "\n" + "z\r");
+}
+
+// Catches a read error reported as the end of the file (a short file sent as complete).
+TEST_F(TransferBuffers, ReadErrorIsNotEndOfFile)
+{
+    binary = 1;
+    ASSERT_EQ(mkdir("adir", 0755), 0);
+    ASSERT_EQ(zopeni(ZXINFN, "adir"), 1);
+    EXPECT_EQ(zinfill(), -2);
+}
+
+// Catches a failed write of file 3 reported as success.
+TEST_F(TransferBuffers, WriteFailureIsReported)
+{
+    binary = 1;
+    ASSERT_EQ(zopeno(ZXOUTFN, "/dev/full", nullptr, nullptr), 1);
+    EXPECT_EQ(feedfile3(pattern(4096)), -1);
+    EXPECT_EQ(zoutcnt, 0);
+    feedfile3("tail");
+    EXPECT_EQ(zclosefn(ZXOUTFN), -1);
+}
+
+// Catches the protocol's one-byte push-back of file 2 being lost.
+TEST_F(TransferBuffers, PushBackRereadsTheByte)
+{
+    binary = 1;
+    writefile("in.bin", "abc");
+    ASSERT_EQ(zopeni(ZXINFN, "in.bin"), 1);
+    int c = (--zinleft < 0) ? zinfill() : *zinnext++;
+    EXPECT_EQ(c, 'a');
+    c = (--zinleft < 0) ? zinfill() : *zinnext++;
+    EXPECT_EQ(c, 'b');
+    zinnext--;
+    zinleft++;
+    EXPECT_EQ(drainfile2(), "bc");
+}
+
+// Catches zfseek leaving read-ahead bytes from before the new position.
+TEST_F(TransferBuffers, SeekStartsReadingThere)
+{
+    binary = 1;
+    std::string data = pattern(10000);
+    writefile("in.bin", data);
+    ASSERT_EQ(zopeni(ZXINFN, "in.bin"), 1);
+    EXPECT_GE(zinfill(), 0);
+    ASSERT_EQ(zfseek(6000), 0);
+    EXPECT_TRUE(samebytes(drainfile2(), data.substr(6000)));
+}
+
+// Catches Ctrl-Z ending file 2, which is read in bytes, not as text lines.
+TEST_F(TransferBuffers, CtrlZEndsOnlyTextLines)
+{
+    binary = 0;
+    writefile("z.txt", "ab\x1a" "cd");
+    ASSERT_EQ(zopeni(ZXINFN, "z.txt"), 1);
+    ASSERT_EQ(zopeni(ZREADFN, "z.txt"), 1);
+    std::string two, nine;
+    int c;
+    while (zgetc(ZXINFN, &c) >= 0)
+        two.push_back((char)c);
+    while (zgetc(ZREADFN, &c) == 0)
+        nine.push_back((char)c);
+    EXPECT_EQ(two, "ab\x1a" "cd");
+    EXPECT_EQ(nine, "ab");
+}

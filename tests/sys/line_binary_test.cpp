@@ -1,0 +1,40 @@
+// The real program and its line (com1 named by PALVEX_COM1, or -l): held
+// while the program runs, and back as it was when the program exits.
+#include "harness/pty.h"
+#include "linepty.h"
+
+#include <sys/file.h>
+
+TEST_F(linepty, ProgramHoldsItsLineAndPutsItBackAtExit)
+{
+    termios before = farend();
+    struct {
+        const char *how;
+        std::string com1;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"start-up line com1", path, {"-Y"}},
+        {"-l device", "/nonexistent/palvex-test-line", {"-Y", "-l", path}},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        ptyproc p;
+        p.env = {"PALVEX_COM1=" + c.com1};
+        ASSERT_TRUE(p.start(c.args));
+        ASSERT_TRUE(p.expect("Palvex>", 10000));
+        // The program has the port: raw for packets, and locked against a second user.
+        EXPECT_EQ(farend().c_lflag & ICANON, 0u);
+        int other = open(path, O_RDWR | O_NOCTTY);
+        ASSERT_GE(other, 0);
+        EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+        p.type("exit\r");
+        EXPECT_EQ(p.wait_exit(10000), 0);
+        termios after = farend();
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+        EXPECT_EQ(after.c_oflag, before.c_oflag);
+        EXPECT_EQ(after.c_cflag, before.c_cflag);
+        EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+        close(other);
+    }
+}

@@ -1,0 +1,74 @@
+// Block checks: wrong tables, a lost 12-bit wrap, a blank in a blank-free
+// check, or a check that changes under parity would make every packet of a
+// transfer look damaged to the peer.
+#include <gtest/gtest.h>
+#include <string>
+#include "cmd/settings.h"
+#include "xfer/blockcheck.h"
+
+struct checkcase {
+    const char *text;
+    int sum;
+    unsigned crc;
+    const char *c1, *c2, *c3, *cb;
+};
+
+static const checkcase checkcases[] = {
+    {"123456789", 477, 0x2189, "@", "'=", "\"&)", "(>"},
+    {"", 0, 0, " ", "  ", "   ", "!!"},
+    {"A", 65, 21389, "\"", "!!", "%.-", "\"\""},
+    {" ", 32, 8450, "@", " @", "\"$\"", "!A"},
+    {"#N ", 145, 4395, "3", "\"1", "!$K", "#2"},
+    {"z* @-#Y1~^! z0___D", 1286, 15116, "&", "4&", "#L,", "5'"},
+    // 50 tildes and a DEL sum past 4095
+    {"~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\x7f", 2331, 26603, ";", "D;", "&?K", "E<"},
+};
+
+TEST(BlockCheck, KnownValuesOfAllFourTypes)
+{
+    parity = 0;
+    for (const auto &c : checkcases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(sum12(c.text), c.sum);
+        EXPECT_EQ(crc16(c.text), c.crc);
+        char out[4];
+        EXPECT_EQ(mkcheck(out, c.text, 1), 1);
+        EXPECT_STREQ(out, c.c1);
+        EXPECT_EQ(mkcheck(out, c.text, 2), 2);
+        EXPECT_STREQ(out, c.c2);
+        EXPECT_EQ(mkcheck(out, c.text, 3), 3);
+        EXPECT_STREQ(out, c.c3);
+        EXPECT_EQ(mkcheck(out, c.text, 4), 2);
+        EXPECT_STREQ(out, c.cb);
+        EXPECT_EQ(sum6(c.text), c.c1[0] - 32);
+    }
+}
+
+TEST(BlockCheck, BlankFreeNeverSendsABlank)
+{
+    parity = 0;
+    std::string s;
+    for (int c = 33; c < 127; c++) {
+        s += (char)c;
+        char out[4];
+        mkcheck(out, s.c_str(), 4);
+        EXPECT_NE(out[0], ' ');
+        EXPECT_NE(out[1], ' ');
+    }
+}
+
+TEST(BlockCheck, UnderParityTheEighthBitDoesNotCount)
+{
+    const std::string plain = "#N z0___D";
+    std::string high;
+    for (char c : plain)
+        high += (char)(c | 0x80);
+    for (int par : {'e', 'o', 'm', 's'}) {
+        SCOPED_TRACE(par);
+        parity = par;
+        EXPECT_EQ(sum12(high.c_str()), sum12(plain.c_str()));
+        EXPECT_EQ(crc16(high.c_str()), crc16(plain.c_str()));
+    }
+    parity = 0;
+    EXPECT_NE(sum12(high.c_str()), sum12(plain.c_str()));
+}

@@ -1,0 +1,365 @@
+// Data-field encoding: a prefix split across packets, a packet longer than
+// the peer accepts, a wrong repeat count or shift would corrupt the file on
+// the other side; each case below shows one.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+#include "harness/pty.h"
+#include "xfertest.h"
+#include "cmd/settings.h"
+#include "sys/files/filenum.h"
+#include "sys/files/xferbuf.h"
+#include "xfer/buffers.h"
+#include "xfer/encode.h"
+#include "xfer/params.h"
+#include "xfer/protostate.h"
+
+static std::string sink;
+static int collect(int c)
+{
+    sink += (char)c;
+    return 0;
+}
+
+// The data field capacity for a send packet length: what no packet may pass.
+static int capacity(int bufmax)
+{
+    int d = bufmax - 5;
+    if ((d > 92 && d < 96) || (d > 92 && !lpcapu))
+        d = 92;
+    return d - bctlen - (d > 92 ? 3 : 0);
+}
+
+static std::vector<std::string> encodemem(const std::string &s, int translate = 1)
+{
+    std::vector<std::string> pkts;
+    memsrc = 1;
+    memptr = s.c_str();
+    getstate = 1;
+    int n;
+    while ((n = getpkt(spsiz, translate)) > 0)
+        pkts.emplace_back(encdata, (size_t)n);
+    memsrc = 0;
+    return pkts;
+}
+
+struct prefixing {
+    const char *name;
+    int ebq, rpt, ls;      // 8th-bit prefixing, repeat counts, locking shifts (2 forced)
+    int qctl, qbin, qrpt;  // the prefix characters
+    int bare;              // every control byte but NUL travels bare
+};
+
+static const prefixing choices[] = {
+    {"none", 0, 0, 0, '#', '&', '~', 0},
+    {"8th-bit", 1, 0, 0, '#', '&', '~', 0},
+    {"repeat", 0, 1, 0, '#', '&', '~', 0},
+    {"8th-bit and repeat", 1, 1, 0, '#', '&', '~', 0},
+    {"locking shifts", 1, 0, 1, '#', '&', '~', 0},
+    {"locking shifts and repeat", 1, 1, 1, '#', '&', '~', 0},
+    {"locking shifts forced", 0, 1, 2, '#', '&', '~', 0},
+    {"other prefix characters", 1, 1, 0, '!', '`', '*', 0},
+    {"controls bare", 1, 1, 0, '#', '&', '~', 1},
+    {"controls bare, locking shifts", 1, 1, 1, '#', '&', '~', 1},
+};
+
+static void apply(const prefixing &p)
+{
+    ebqflg = p.ebq;
+    rptflg = p.rpt;
+    lscapu = p.ls;
+    ctlq = myctlq = p.qctl;
+    ebq = p.qbin;
+    rptq = p.qrpt;
+    if (p.bare)
+        for (int i = 1; i < 256; i++)
+            ctlpfx[i] = 0;
+}
+
+// Every byte value, each one doubled, runs around the repeat limit, and a
+// stretch that switches between 7-bit and 8-bit text in runs of all lengths.
+static std::string testbytes()
+{
+    std::string s;
+    for (int c = 0; c < 256; c++)
+        s += (char)c;
+    for (int c = 0; c < 256; c++)
+        s += std::string(2, (char)c);
+    for (int c : {0, (int)'#', (int)'&', (int)'~', 0x8D, 0xFF, (int)'a'})
+        for (int k : {3, 93, 94, 95, 200})
+            s += std::string((size_t)k, (char)c);
+    unsigned x = 12345;
+    for (int i = 0; i < 3000; i++) {
+        x = x * 1103515245u + 12345u;
+        int run = (int)((x >> 16) % 7);
+        int high = (x >> 8) & 1;
+        for (int k = 0; k <= run; k++) {
+            x = x * 1103515245u + 12345u;
+            s += (char)((((x >> 16) & 0x7F)) | (high ? 0x80 : 0));
+        }
+    }
+    return s;
+}
+
+static std::string tempfile(const std::string &bytes)
+{
+    std::string dir = scratch_dir();
+    std::string path = dir + "/in.bin";
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+static std::string readfile(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+class Encode : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        xfer_reset();
+        binary = 1;   // bytes as they are: the file layer's text form is its own concern
+    }
+    void TearDown() override
+    {
+        zclosefn(ZXINFN);
+        zclosefn(ZXOUTFN);
+        xfer_reset();
+    }
+};
+
+// Every byte value under every prefixing choice and several packet sizes:
+// each packet within capacity and full, and decoding gives the bytes back.
+TEST_F(Encode, EveryByteBackUnderEachPrefixing)
+{
+    const std::string bytes = testbytes();
+    const std::string in = tempfile(bytes);
+    struct size { int spsiz, bct, longpk; } sizes[] = {{90, 1, 0}, {20, 3, 0}, {1000, 2, 1}, {9024, 3, 1}};
+    for (const auto &p : choices) {
+        for (const auto &z : sizes) {
+            SCOPED_TRACE(std::string(p.name) + " spsiz " + std::to_string(z.spsiz));
+            xfer_reset();
+            binary = 1;
+            apply(p);
+            spsiz = z.spsiz;
+            bctu = z.bct;
+            bctlen = z.bct == 3 ? 3 : z.bct == 1 ? 1 : 2;
+            lpcapu = z.longpk;
+            int e = capacity(spsiz);
+            ASSERT_EQ(zopeni(ZXINFN, in.c_str()), 1);
+            getstate = 1;
+            shiftstate = 0;
+            std::vector<std::string> pkts;
+            int n;
+            while ((n = getpkt(spsiz, 1)) > 0) {
+                ASSERT_EQ(n, encsize);
+                pkts.emplace_back(encdata, (size_t)n);
+            }
+            zclosefn(ZXINFN);
+            ASSERT_FALSE(pkts.empty());
+            for (size_t i = 0; i < pkts.size(); i++) {
+                EXPECT_LE((int)pkts[i].size(), e) << "packet " << i;
+                if (i + 1 < pkts.size()) {
+                    EXPECT_GE((int)pkts[i].size(), e - 11) << "packet " << i << " not filled";
+                }
+            }
+            EXPECT_EQ(filechars, (int64_t)bytes.size());
+            shiftstate = 0;
+            dlepend = 0;
+            sink.clear();
+            for (const auto &pk : pkts)
+                ASSERT_EQ(pktdecode(pk.c_str(), collect, 1), 0);
+            EXPECT_TRUE(sink == bytes) << "decoded " << sink.size() << " of " << bytes.size();
+        }
+    }
+}
+
+// The received file is written through the file layer's buffer, byte for byte.
+TEST_F(Encode, DecodedIntoTheReceivedFile)
+{
+    const std::string bytes = testbytes();
+    const std::string in = tempfile(bytes);
+    const std::string out = in + ".out";
+    apply(choices[5]);
+    ASSERT_EQ(zopeni(ZXINFN, in.c_str()), 1);
+    getstate = 1;
+    std::vector<std::string> pkts;
+    int n;
+    while ((n = getpkt(spsiz, 1)) > 0)
+        pkts.emplace_back(encdata, (size_t)n);
+    zclosefn(ZXINFN);
+    ASSERT_EQ(zopeno(ZXOUTFN, out.c_str(), nullptr, nullptr), 1);
+    shiftstate = 0;
+    filechars = 0;
+    for (const auto &pk : pkts)
+        ASSERT_EQ(pktdecode(pk.c_str(), putfil, 1), 0);
+    EXPECT_EQ(zclosefn(ZXOUTFN), 1);
+    EXPECT_EQ(filechars, (int64_t)bytes.size());
+    EXPECT_TRUE(readfile(out) == bytes);
+}
+
+struct enccase {
+    const char *name;
+    std::string in;
+    int ebq, rpt, ls;
+    std::string want;
+};
+
+TEST_F(Encode, KnownEncodings)
+{
+    const enccase cases[] = {
+        {"run of 200", std::string(200, 'a'), 0, 1, 0, "~~a~~a~,a"},
+        {"two equal bytes", "aa", 0, 1, 0, "aa"},
+        {"three equal bytes", "aaa", 0, 1, 0, "~#a"},
+        {"CR", "\r", 0, 0, 0, "#M"},
+        {"the control prefix", "#", 0, 0, 0, "##"},
+        {"DEL", "\x7f", 0, 0, 0, "#?"},
+        {"8-bit CR", "\x8d", 1, 0, 0, "&#M"},
+        {"8-bit CR bare", "\x8d", 0, 0, 0, "#\xcd"},
+        {"prefixes in use are quoted", "&~", 1, 1, 0, "#&#~"},
+        {"prefixes not in use are not", "&~", 0, 0, 0, "&~"},
+        {"8-bit run starts a shift", "\xc1\xc2\xc3\xc4\xc5", 1, 0, 1, "#NABCDE"},
+        {"8-bit byte before 7-bit ones is prefixed", "\xc1\xc2" "ABCD", 1, 0, 1, "&A&BABCD"},
+        {"7-bit run ends the shift", "\xc1\xc2\xc3\xc4\xc5" "ABCDEFG", 1, 0, 1, "#NABCDE#OABCDEFG"},
+        {"7-bit byte inside 8-bit text is prefixed", "\xc1\xc2\xc3\xc4\xc5" "A\xc6\xc7\xc8\xc9", 1, 0, 1,
+         "#NABCDE&AFGHI"},
+        {"shift characters in the data", "\x0e\x0f\x10", 1, 0, 1, "#P#N#P#O#P#P"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        xfer_reset();
+        binary = 1;
+        ebqflg = c.ebq;
+        rptflg = c.rpt;
+        lscapu = c.ls;
+        auto pkts = encodemem(c.in);
+        ASSERT_EQ(pkts.size(), 1u);
+        EXPECT_EQ(pkts[0], c.want);
+        shiftstate = 0;
+        sink.clear();
+        ASSERT_EQ(pktdecode(pkts[0].c_str(), collect, 1), 0);
+        EXPECT_EQ(sink, c.in);
+    }
+}
+
+// A character whose encoding does not fit moves to the next packet whole:
+// the shift code with it, so the packet stays within what the peer takes.
+TEST_F(Encode, LastCharacterMovesWhole)
+{
+    binary = 1;
+    ebqflg = 1;
+    lscapu = 1;
+    spsiz = 20;   // capacity 14
+    const int e = capacity(spsiz);
+    // 13 plain bytes, then a run of 8-bit bytes: its SO and first byte (3
+    // characters) would end at 16
+    const std::string head = "abcdefghijklm";
+    std::string in = head + std::string(8, '\xc1') + "yyyyyyyy";
+    auto pkts = encodemem(in);
+    ASSERT_GE(pkts.size(), 2u);
+    EXPECT_EQ(pkts[0], head);
+    EXPECT_EQ(pkts[1].substr(0, 3), "#NA");
+    for (const auto &p : pkts)
+        EXPECT_LE((int)p.size(), e);
+    shiftstate = 0;
+    sink.clear();
+    for (const auto &p : pkts)
+        pktdecode(p.c_str(), collect, 1);
+    EXPECT_EQ(sink, in);
+
+    // a doubled byte: only the copy that does not fit moves
+    xfer_reset();
+    binary = 1;
+    rptflg = 1;
+    spsiz = 20;
+    pkts = encodemem(head + "\r\r");
+    ASSERT_EQ(pkts.size(), 2u);
+    EXPECT_EQ(pkts[0], head);
+    EXPECT_EQ(pkts[1], "#M#M");
+    pkts = encodemem(head.substr(1) + "\r\r");
+    ASSERT_EQ(pkts.size(), 2u);
+    EXPECT_EQ(pkts[0], head.substr(1) + "#M");
+    EXPECT_EQ(pkts[1], "#M");
+}
+
+TEST_F(Encode, StringsFitOrSayTheyDoNot)
+{
+    EXPECT_EQ(encstr("hello.txt"), 0);
+    EXPECT_STREQ(encdata, "hello.txt");
+    EXPECT_EQ(encsize, 9);
+    EXPECT_EQ(getstate, 1);
+    EXPECT_EQ(encstr(nullptr), 0);
+    EXPECT_EQ(encsize, 0);
+    const int e = capacity(spsiz);
+    std::string exact(e, 'a'), over(e + 1, 'b');
+    EXPECT_EQ(encstr(exact.c_str()), 0);
+    EXPECT_EQ(encsize, e);
+    EXPECT_EQ(encstr(over.c_str()), -1);
+    EXPECT_EQ(std::string(encdata), std::string(e, 'b'));
+    // the last one only just fails: its encoding is two characters
+    std::string ctl = std::string(e - 1, 'c') + "\r";
+    EXPECT_EQ(encstr(ctl.c_str()), -1);
+    EXPECT_EQ(encsize, e - 1);
+}
+
+TEST_F(Encode, DecodingStopsAtALonePrefix)
+{
+    ebqflg = 1;
+    rptflg = 1;
+    struct { const char *data; const char *want; } cases[] = {
+        {"ab#\0Z", "ab"}, {"ab&\0Z", "ab"}, {"ab~\0Z", "ab"}, {"ab~%\0Z", "ab"}, {"ab&#\0Z", "ab"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.data);
+        sink.clear();
+        EXPECT_EQ(pktdecode(c.data, collect, 0), 0);
+        EXPECT_EQ(sink, c.want);
+    }
+}
+
+// A string decoded on its own (a file name, a reply) neither starts from nor
+// leaves behind the shift state of the file data around it.
+TEST_F(Encode, StringsKeepTheirOwnShiftState)
+{
+    binary = 1;
+    ebqflg = 1;
+    lscapu = 1;
+    shiftstate = 1;
+    sink.clear();
+    ASSERT_EQ(pktdecode("#NABCDE", collect, 0), 0);
+    EXPECT_EQ(sink, "\xc1\xc2\xc3\xc4\xc5");
+    EXPECT_EQ(shiftstate, 1);
+    shiftstate = 0;
+    ASSERT_EQ(encstr("\xc1\xc2\xc3\xc4\xc5"), 0);
+    EXPECT_STREQ(encdata, "#NABCDE");
+    EXPECT_EQ(shiftstate, 0);
+}
+
+TEST_F(Encode, CancelledFileDropsItsData)
+{
+    const std::string out = scratch_dir() + "/x.out";
+    ASSERT_EQ(zopeno(ZXOUTFN, out.c_str(), nullptr, nullptr), 1);
+    cxseen = 1;
+    EXPECT_EQ(pktdecode("abc", putfil, 1), 0);
+    cxseen = 0;
+    EXPECT_EQ(pktdecode("de", putfil, 1), 0);
+    zclosefn(ZXOUTFN);
+    EXPECT_EQ(readfile(out), "de");
+}
+
+TEST_F(Encode, ServerBufferRefusesWhatDoesNotFit)
+{
+    std::string big((size_t)srvbufsiz + 10, 'q');
+    srvptr = srvbuf;
+    EXPECT_EQ(pktdecode("get a.txt", srvputc, 0), 0);
+    EXPECT_STREQ(srvbuf, "get a.txt");
+    srvptr = srvbuf;
+    EXPECT_EQ(pktdecode(big.c_str(), srvputc, 0), -1);
+    EXPECT_EQ(strlen(srvbuf), (size_t)srvbufsiz - 1);
+}
