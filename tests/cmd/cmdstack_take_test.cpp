@@ -52,15 +52,10 @@ TEST(Take, LinesOfACommandFile)
         EXPECT_EQ(r.run({"-Y"}, "take t.cmd\necho back\nexit 3\n"), 3) << r.out;
         size_t at = r.out.find("start\n");
         ASSERT_NE(at, std::string::npos) << r.out;
-        at += 5;
-        const std::string run = r.out.substr(at);
-        for (const auto &w : c.want) {
-            size_t p = r.out.find(w, at);
-            EXPECT_NE(p, std::string::npos) << "missing [" << w << "] in\n" << r.out;
-            if (p != std::string::npos)
-                at = p + w.size();
-        }
-        EXPECT_NE(r.out.find("back\n", at), std::string::npos) << r.out;
+        const std::string run = r.out.substr(at + 5);
+        std::vector<std::string> want = c.want;
+        want.push_back("back\n");
+        EXPECT_TRUE(inorder(run, want)) << r.out;
         for (const auto &a : c.absent)
             EXPECT_EQ(run.find(a), std::string::npos) << "unexpected [" << a << "] in\n" << r.out;
     }
@@ -74,17 +69,7 @@ TEST(Take, NestingAndMissingFiles)
     r.file("outer.cmd", "echo outer 1\ntake inner.cmd\necho outer 2\ntake nosuch.cmd\necho outer 3\n");
     r.file("inner.cmd", "echo inner\n");
     EXPECT_EQ(r.run({"-Y"}, "take outer.cmd\nexit\n"), 0);
-    size_t a = r.out.find("outer 1\n");
-    size_t b = r.out.find("inner\n");
-    size_t c = r.out.find("outer 2\n");
-    size_t d = r.out.find("nosuch.cmd\n");
-    size_t e = r.out.find("outer 3\n");
-    ASSERT_NE(a, std::string::npos) << r.out;
-    ASSERT_NE(e, std::string::npos) << r.out;
-    EXPECT_LT(a, b);
-    EXPECT_LT(b, c);
-    EXPECT_LT(c, d);
-    EXPECT_LT(d, e);
+    EXPECT_TRUE(inorder(r.out, {"outer 1\n", "inner\n", "outer 2\n", "nosuch.cmd\n", "outer 3\n"})) << r.out;
 }
 
 // Catches a depth limit that is not enforced: a file that takes itself
@@ -109,9 +94,7 @@ TEST(Take, InitialisationFile)
     spinerun r;
     r.file("my.ini", "echo init ran\n");
     EXPECT_EQ(r.run({"-y", "my.ini"}, "echo typed\nexit\n"), 0);
-    size_t a = r.out.find("init ran\n");
-    ASSERT_NE(a, std::string::npos) << r.out;
-    EXPECT_LT(a, r.out.find("typed\n"));
+    EXPECT_TRUE(inorder(r.out, {"init ran\n", "typed\n"})) << r.out;
 
     spinerun s;
     s.file("palvex.ini", "echo init ran\n");

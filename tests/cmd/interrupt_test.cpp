@@ -40,6 +40,19 @@ void busyfile(const spinerun &r, const std::string &name)
     r.file(name, text + "echo END-OF-FILE\n");
 }
 
+// Ctrl-C once the busy file is writing; then the prompt, and EXIT.
+void interruptbusy(ptyproc &p)
+{
+    ASSERT_TRUE(p.expect("wwww", 5000)) << p.output();
+    usleep(300000);
+    p.interrupt();
+    ASSERT_TRUE(p.expect("^C...", 10000)) << p.output().substr(p.output().size() - 500);
+    ASSERT_TRUE(p.expect("Palvex>", 10000));
+    p.type("exit\r");
+    EXPECT_EQ(p.wait_exit(10000), 0);
+    EXPECT_EQ(p.output().find("END-OF-FILE"), std::string::npos);
+}
+
 bool cooked_by_user(int master)
 {
     termios t;
@@ -81,14 +94,7 @@ TEST(Interrupt, InACommandFileThatKeepsWriting)
     r.startpty(p, {"-Y"});
     ASSERT_TRUE(p.expect("Palvex>", 5000)) << p.output();
     p.type("take busy.cmd\r");
-    ASSERT_TRUE(p.expect("wwww", 5000)) << p.output();
-    usleep(300000);
-    p.interrupt();
-    ASSERT_TRUE(p.expect("^C...", 10000)) << p.output().substr(p.output().size() - 500);
-    ASSERT_TRUE(p.expect("Palvex>", 10000));
-    p.type("exit\r");
-    EXPECT_EQ(p.wait_exit(10000), 0);
-    EXPECT_EQ(p.output().find("END-OF-FILE"), std::string::npos);
+    interruptbusy(p);
 }
 
 // Catches Ctrl-C in the -C macro that resumes it or prints the herald for it.
@@ -98,16 +104,9 @@ TEST(Interrupt, InARunningMacro)
     busyfile(r, "busy.cmd");
     ptyproc p;
     r.startpty(p, {"-Y", "-C", "echo m1, take busy.cmd, echo m2"});
-    ASSERT_TRUE(p.expect("wwww", 5000)) << p.output();
-    usleep(300000);
-    p.interrupt();
-    ASSERT_TRUE(p.expect("^C...", 10000)) << p.output().substr(p.output().size() - 500);
-    ASSERT_TRUE(p.expect("Palvex>", 10000));
-    p.type("exit\r");
-    EXPECT_EQ(p.wait_exit(10000), 0);
+    interruptbusy(p);
     const std::string &o = p.output();
     EXPECT_NE(o.find("m1"), std::string::npos);
-    EXPECT_EQ(o.find("END-OF-FILE"), std::string::npos);
     EXPECT_EQ(o.find("m2"), std::string::npos);
     EXPECT_EQ(o.find("Palvex 1.0, for"), std::string::npos);
 }

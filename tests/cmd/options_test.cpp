@@ -5,6 +5,14 @@
 
 namespace {
 
+std::string joined(const std::vector<std::string> &args)
+{
+    std::string s;
+    for (const auto &a : args)
+        s += a + " ";
+    return s;
+}
+
 // The fatal line: "?" and the message, then the line end.
 bool hasfatal(const std::string &out, const std::string &msg)
 {
@@ -74,10 +82,7 @@ TEST(Options, RefusalsStopWithTheirMessage)
         {{"empty.cmd", "-q"}, "\"empty.cmd\" - invalid command-line option, type \"palvex -h\" for help", 1},
     };
     for (const auto &c : cases) {
-        std::string words;
-        for (const auto &a : c.args)
-            words += a + " ";
-        SCOPED_TRACE(words);
+        SCOPED_TRACE(joined(c.args));
         spinerun r;
         r.file("a", "some text\n");
         r.file("empty.cmd", "");
@@ -102,6 +107,7 @@ TEST(Options, AcceptedOptionsAndActions)
         {{"-Y", "-q", "-i", "-w", "-t", "-z", "-H", "-R", "-P"}, "exit 4\n", 4, true},
         {{"-e", "200", "-v", "31", "-D", "0", "-p", "e", "-m", "hay"}, "exit 0\n", 0, true},
         {{"-N", "3", "-m", "none"}, "exit 6\n", 6, true},
+        {{"-b", "9600"}, "exit 1\n", 1, true},
         {{"-r", "=", "b", "c"}, "exit 7\n", 7, true},
         {{"-s", "a", "b", "-q"}, "", 2, false},
         {{"-s", "a", "nosuch"}, "", 2, false},
@@ -119,10 +125,7 @@ TEST(Options, AcceptedOptionsAndActions)
         {{"-s", "-"}, "", 2, false},
     };
     for (const auto &c : cases) {
-        std::string words;
-        for (const auto &a : c.args)
-            words += a + " ";
-        SCOPED_TRACE(words);
+        SCOPED_TRACE(joined(c.args));
         spinerun r;
         r.file("a", "some text\n");
         r.file("b", "more text\n");
@@ -155,11 +158,7 @@ TEST(Options, CommandFileFirst)
     spinerun r;
     r.file("x.cmd", "echo from x.cmd\n");
     EXPECT_EQ(r.run({"x.cmd", "-q"}, "echo typed\nexit 2\n"), 2);
-    size_t a = r.out.find("from x.cmd\n");
-    size_t b = r.out.find("typed\n");
-    EXPECT_NE(a, std::string::npos) << r.out;
-    EXPECT_NE(b, std::string::npos) << r.out;
-    EXPECT_LT(a, b);
+    EXPECT_TRUE(inorder(r.out, {"from x.cmd\n", "typed\n"})) << r.out;
 }
 
 // Catches -C commands that do not run as one macro, that run after the
@@ -168,16 +167,8 @@ TEST(Options, CommandsOfMinusC)
 {
     spinerun r;
     EXPECT_EQ(r.run({"-q", "-C", "echo one, echo {two, three}, echo (four, five)"}, "exit\n"), 0);
-    size_t one = r.out.find("one\n");
-    size_t two = r.out.find("two, three\n");
-    size_t four = r.out.find("(four, five)\n");
-    size_t herald = r.out.find("Palvex 1.0, for OS/2\n");
-    ASSERT_NE(one, std::string::npos) << r.out;
-    ASSERT_NE(two, std::string::npos) << r.out;
-    ASSERT_NE(four, std::string::npos) << r.out;
-    ASSERT_NE(herald, std::string::npos) << r.out;
-    EXPECT_LT(four, herald);
-    EXPECT_NE(r.out.find("Type ? or HELP for help.\n"), std::string::npos);
+    EXPECT_TRUE(inorder(r.out, {"one\n", "two, three\n", "(four, five)\n", "Palvex 1.0, for OS/2\n",
+                                "Type ? or HELP for help.\n"})) << r.out;
 
     spinerun h;
     EXPECT_EQ(h.run({"-H", "-C", "echo x"}, "exit\n"), 0);

@@ -8,6 +8,19 @@
 #include <vector>
 #include "harness/pty.h"
 
+// True when each text appears in out after the one before it.
+inline bool inorder(const std::string &out, const std::vector<std::string> &texts)
+{
+    size_t at = 0;
+    for (const auto &t : texts) {
+        size_t p = out.find(t, at);
+        if (p == std::string::npos)
+            return false;
+        at = p + t.size();
+    }
+    return true;
+}
+
 struct spinerun {
     std::string dir = scratch_dir();
     std::vector<std::string> env{"PALVEX_COM1=/nonexistent/palvex-com1", "HOME=" + dir};

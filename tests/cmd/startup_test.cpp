@@ -19,12 +19,8 @@ TEST(Startup, HeraldPromptAndExit)
     ptyproc p;
     r.startpty(p, {"-Y"});
     ASSERT_TRUE(p.expect("Palvex>", 5000)) << p.output();
-    const std::string &o = p.output();
-    size_t h = o.find("Palvex 1.0, for OS/2\r\n");
-    size_t t = o.find("Type ? or HELP for help.\r\n");
-    EXPECT_NE(h, std::string::npos) << o;
-    EXPECT_LT(h, t);
-    EXPECT_LT(t, o.find("Palvex>"));
+    EXPECT_TRUE(inorder(p.output(), {"Palvex 1.0, for OS/2\r\n", "Type ? or HELP for help.\r\n", "Palvex>"}))
+        << p.output();
     p.type("echo hello there\r");
     EXPECT_TRUE(p.expect("hello there", 5000)) << p.output();
     p.type("exit 3\r");
@@ -59,4 +55,22 @@ TEST(Startup, CommandsFromAPipe)
     spinerun s;
     s.file("x", "a file to send\n");
     EXPECT_EQ(s.run({"-Y", "-s", "x", "-S"}, ""), 2) << s.out;
+}
+
+// Catches -P taken too late for the keyboard thread: it must try the
+// front end's pipe from its start, report that none runs, and then read
+// the keyboard.
+TEST(Startup, FrontEndOptionSeenByTheKeyboardThread)
+{
+    spinerun r;
+    r.env.push_back("XDG_RUNTIME_DIR=" + r.dir);
+    ptyproc p;
+    r.startpty(p, {"-Y", "-P"});
+    ASSERT_TRUE(p.expect("Palvex>", 5000)) << p.output();
+    p.drain(200);
+    EXPECT_NE(p.output().find("Make sure Palvex PM is running."), std::string::npos) << p.output();
+    p.type("echo keys work\r");
+    EXPECT_TRUE(p.expect("keys work", 5000)) << p.output();
+    p.type("exit\r");
+    EXPECT_EQ(p.wait_exit(5000), 0);
 }
