@@ -153,6 +153,40 @@ TEST_F(StackTest, DepthLimits)
     EXPECT_EQ(cmdlvl, 0);
 }
 
+// Catches command echo that ignores SET TAKE ECHO or SET MACRO ECHO, or
+// echoes with prompts off.
+TEST_F(StackTest, EchoOfCommands)
+{
+    const char *dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    std::string file = std::string(dir) + "/palvex-echo-" + std::to_string(getpid()) + ".cmd";
+    FILE *f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("echo filed  ; note\n", f);
+    std::fclose(f);
+    define("echoed", "echo macro");
+    const struct { int take, macro, prompts; const char *want; } cases[] = {
+        {0, 0, 1, "filed\nmacro\n"},
+        {1, 0, 1, "echo filed  ; note\nfiled\nmacro\n"},
+        {0, 1, 1, "filed\necho macro\r\nmacro\n"},
+        {1, 1, 0, "filed\nmacro\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.want);
+        takeecho = c.take;
+        macroecho = c.macro;
+        bgset = c.prompts ? -1 : 1;
+        ASSERT_EQ(dotake(file.c_str()), 1);
+        while (cmdlvl > 0)
+            parser(1);
+        runmacro("echoed");
+        EXPECT_EQ(take(), c.want);
+    }
+    takeecho = macroecho = 0;
+    bgset = -1;
+    chkbg();
+    std::remove(file.c_str());
+}
+
 // Catches on_exit running more than once, or not found by a unique
 // abbreviation of its name.
 TEST_F(StackTest, OnExitRunsOnce)

@@ -176,3 +176,21 @@ TEST(Options, CommandsOfMinusC)
 }
 
 }
+
+namespace {
+
+// Catches -d taken too late: the debug log is open before the system
+// starts, so the main program's first record is in it, and the exit
+// closes it with the status.
+TEST(Options, DebugLogFromTheFirstScan)
+{
+    spinerun r;
+    EXPECT_EQ(r.run({"-d", "-Y"}, "exit 5\n"), 5);
+    std::ifstream f(r.path("debug.log"));
+    std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(inorder(log, {"Debug Log [Palvex 1.0]", "main argc after prescan()=3", "KbdHandlerInit called",
+                              "doexit exitstat=5", "Palvex EXIT status=5"}))
+        << log;
+}
+
+}
