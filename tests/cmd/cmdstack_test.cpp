@@ -138,6 +138,20 @@ TEST_F(StackTest, ParserReturnsWhenItsLevelEnds)
     EXPECT_NE(s.find("o1\ni1\no2\n"), std::string::npos) << s;
 }
 
+// Catches domac that returns before its macro has run to the end, or
+// leaves its level behind.
+TEST_F(StackTest, DomacRunsTheMacroToItsEnd)
+{
+    std::string n = "hostcmd";
+    EXPECT_EQ(domac(n.data(), "echo first, echo second"), 1);
+    EXPECT_EQ(cmdlvl, 0);
+    EXPECT_EQ(maclvl, -1);
+    EXPECT_EQ(take(), "first\nsecond\n");
+    n = "hostcmd";
+    EXPECT_EQ(domac(n.data(), "echo third, nosuchcommand"), 0);
+    EXPECT_EQ(cmdlvl, 0);
+}
+
 // Catches limits that are not enforced: the 51st macro level is refused
 // and the levels below it finish; a push on a full stack changes nothing.
 TEST_F(StackTest, DepthLimits)
