@@ -2,7 +2,6 @@
 // cut into commands, who owns the text a level runs, the per-level error
 // rules, and where parser(1) returns.
 #include "cmdstack_fixture.h"
-#include <cstdlib>
 
 namespace {
 
@@ -89,12 +88,7 @@ TEST_F(StackTest, MacroArguments)
 // it the level goes on.
 TEST_F(StackTest, ErrorEndsTheLevelOnlyWhenAsked)
 {
-    const char *dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-    std::string file = std::string(dir) + "/palvex-stack-" + std::to_string(getpid()) + ".cmd";
-    FILE *f = std::fopen(file.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("echo one\nnosuchcommand\necho two\n", f);
-    std::fclose(f);
+    std::string file = cmdfile("stack", "echo one\nnosuchcommand\necho two\n");
 
     for (int flag = 0; flag <= 1; flag++) {
         SCOPED_TRACE(flag);
@@ -171,12 +165,7 @@ TEST_F(StackTest, DepthLimits)
 // echoes with prompts off.
 TEST_F(StackTest, EchoOfCommands)
 {
-    const char *dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-    std::string file = std::string(dir) + "/palvex-echo-" + std::to_string(getpid()) + ".cmd";
-    FILE *f = std::fopen(file.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("echo filed  ; note\n", f);
-    std::fclose(f);
+    std::string file = cmdfile("echo", "echo filed  ; note\n");
     define("echoed", "echo macro");
     const struct { int take, macro, prompts; const char *want; } cases[] = {
         {0, 0, 1, "filed\nmacro\n"},
