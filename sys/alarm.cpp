@@ -5,11 +5,13 @@
 #include "cmd/log.h"
 #include "platform/sem.h"
 #include "platform/signals.h"
+#include "platform/thread.h"
 #include "sys/line.h"
 #include "sys/startup.h"
 #include "xfer/packet.h"
 
 #include <atomic>
+#include <cstdint>
 
 int alarmtime = 0;
 static int alarmarmed;       // armed and not yet expired
@@ -48,6 +50,9 @@ static void alarm_sigusr(int)
 
 static void alarm_thread()
 {
+    // Bottom of the regular class, then well above it, so an expiry is never late.
+    thread_setpriority(-31);
+    thread_setpriority(15);
     for (;;) {
         aclk_wait();
         aclk_lock();
@@ -108,10 +113,11 @@ void alarm_cancel()
 
 int conint(void (*handler)(int), void (*)(int))
 {
+    int64_t h = (int64_t)(intptr_t)handler;
     if (sig_install(SR_INT, handler) == SIGH_ERR)
-        debug(F100, "conint() could not set SIGINT", "", 0);
+        debug(F101, "conint() could not set SIGINT", "", h);
     if (sig_install(SR_BREAK, handler) == SIGH_ERR) {
-        debug(F100, "conint() could not set SIGBREAK", "", 0);
+        debug(F101, "conint() could not set SIGBREAK", "", h);
         return -1;
     }
     return 0;
@@ -131,10 +137,6 @@ int ttinl(char *buf, int max, int timo, int eol, int start, int needeol)
     debug(F101, "ttinl timo", "", timo);
     buf[0] = 0;
     const int secs = timo > 0 ? timo : 0;
-    if (secs > 0) {
-        savedusr1 = sig_install(SR_ALARM, alarm_sigusr);
-        usr1saved = savedusr1 != SIGH_ERR;
-    }
     // The jump point comes first: an alarm may fire the moment it is armed.
     if (sig_setjump(ttinljmp)) {
         debug(F100, "ttinl timout", "", 0);
@@ -143,6 +145,8 @@ int ttinl(char *buf, int max, int timo, int eol, int start, int needeol)
         return -1;
     }
     if (secs > 0) {
+        savedusr1 = sig_install(SR_ALARM, alarm_sigusr);
+        usr1saved = savedusr1 != SIGH_ERR;
         int prev = alarm(secs);
         debug(F101, "ttinl alarm", "", prev);
     }
