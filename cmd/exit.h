@@ -3,7 +3,7 @@
 // around them.
 //
 //   doexit(status, more)  exitclean, then end the process; more != -1 is ORed into status
-//   exitclean()           logs, READ/WRITE files and dialing directory closed, on_exit
+//   exitclean()           logs and the READ/WRITE files closed, on_exit
 //                         run once, the line closed, system clean-up
 //   fatal(msg)            show msg, log it ("Fatal:"), exit with exitstatus | 1
 //   fatalarg(arg, msg)    fatal with "\"arg\" - msg"

@@ -5,6 +5,7 @@
 #include "sys/console.h"
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -65,6 +66,20 @@ struct StackTest : ::testing::Test {
         std::string s = out();
         ::testing::internal::CaptureStdout();
         return s;
+    }
+
+    // A command file with text, removed again by the test.
+    static std::string cmdfile(const char *tag, const char *text)
+    {
+        const char *dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+        std::string file = std::string(dir) + "/palvex-" + tag + "-" + std::to_string(getpid()) + ".cmd";
+        FILE *f = std::fopen(file.c_str(), "w");
+        EXPECT_NE(f, nullptr);
+        if (f) {
+            std::fputs(text, f);
+            std::fclose(f);
+        }
+        return file;
     }
 
     static int define(const char *name, const char *def)

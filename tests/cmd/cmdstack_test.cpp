@@ -2,7 +2,6 @@
 // cut into commands, who owns the text a level runs, the per-level error
 // rules, and where parser(1) returns.
 #include "cmdstack_fixture.h"
-#include <cstdlib>
 
 namespace {
 
@@ -89,12 +88,7 @@ TEST_F(StackTest, MacroArguments)
 // it the level goes on.
 TEST_F(StackTest, ErrorEndsTheLevelOnlyWhenAsked)
 {
-    const char *dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-    std::string file = std::string(dir) + "/palvex-stack-" + std::to_string(getpid()) + ".cmd";
-    FILE *f = std::fopen(file.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("echo one\nnosuchcommand\necho two\n", f);
-    std::fclose(f);
+    std::string file = cmdfile("stack", "echo one\nnosuchcommand\necho two\n");
 
     for (int flag = 0; flag <= 1; flag++) {
         SCOPED_TRACE(flag);
@@ -138,6 +132,20 @@ TEST_F(StackTest, ParserReturnsWhenItsLevelEnds)
     EXPECT_NE(s.find("o1\ni1\no2\n"), std::string::npos) << s;
 }
 
+// Catches domac that returns before its macro has run to the end, or
+// leaves its level behind.
+TEST_F(StackTest, DomacRunsTheMacroToItsEnd)
+{
+    std::string n = "hostcmd";
+    EXPECT_EQ(domac(n.data(), "echo first, echo second"), 1);
+    EXPECT_EQ(cmdlvl, 0);
+    EXPECT_EQ(maclvl, -1);
+    EXPECT_EQ(take(), "first\nsecond\n");
+    n = "hostcmd";
+    EXPECT_EQ(domac(n.data(), "echo third, nosuchcommand"), 0);
+    EXPECT_EQ(cmdlvl, 0);
+}
+
 // Catches limits that are not enforced: the 51st macro level is refused
 // and the levels below it finish; a push on a full stack changes nothing.
 TEST_F(StackTest, DepthLimits)
@@ -151,6 +159,35 @@ TEST_F(StackTest, DepthLimits)
     EXPECT_EQ(levels, 50u) << s;
     EXPECT_NE(s.find("Macros nested too deeply\n"), std::string::npos);
     EXPECT_EQ(cmdlvl, 0);
+}
+
+// Catches command echo that ignores SET TAKE ECHO or SET MACRO ECHO, or
+// echoes with prompts off.
+TEST_F(StackTest, EchoOfCommands)
+{
+    std::string file = cmdfile("echo", "echo filed  ; note\n");
+    define("echoed", "echo macro");
+    const struct { int take, macro, prompts; const char *want; } cases[] = {
+        {0, 0, 1, "filed\nmacro\n"},
+        {1, 0, 1, "echo filed  ; note\nfiled\nmacro\n"},
+        {0, 1, 1, "filed\necho macro\r\nmacro\n"},
+        {1, 1, 0, "filed\nmacro\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.want);
+        takeecho = c.take;
+        macroecho = c.macro;
+        bgset = c.prompts ? -1 : 1;
+        ASSERT_EQ(dotake(file.c_str()), 1);
+        while (cmdlvl > 0)
+            parser(1);
+        runmacro("echoed");
+        EXPECT_EQ(take(), c.want);
+    }
+    takeecho = macroecho = 0;
+    bgset = -1;
+    chkbg();
+    std::remove(file.c_str());
 }
 
 // Catches on_exit running more than once, or not found by a unique

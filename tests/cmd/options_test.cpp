@@ -176,3 +176,42 @@ TEST(Options, CommandsOfMinusC)
 }
 
 }
+
+namespace {
+
+// Catches -d taken too late: the debug log is open before the system
+// starts, so the main program's first record is in it, and the exit
+// closes it with the status.
+TEST(Options, DebugLogFromTheFirstScan)
+{
+    spinerun r;
+    EXPECT_EQ(r.run({"-d", "-Y"}, "exit 5\n"), 5);
+    std::ifstream f(r.path("debug.log"));
+    std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(inorder(log, {"Debug Log [Palvex 1.0]", "main argc after prescan()=3", "KbdHandlerInit called",
+                              "doexit exitstat=5", "Palvex EXIT status=5"}))
+        << log;
+}
+
+}
+
+namespace {
+
+// Catches a fatal error that is not written to the transaction log, an
+// exit that does not close that log, or failure bits of an earlier
+// transfer lost from the status (2 from the send, 1 from the error).
+TEST(Options, FatalAfterAFailedSend)
+{
+    spinerun r;
+    r.file("a", "some text\n");
+    r.file("init.ini", "log transactions t.log\nsend a\n");
+    EXPECT_EQ(r.run({"-y", "init.ini", "-Q"}, ""), 3) << r.out;
+    std::ifstream f(r.path("t.log"));
+    std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(inorder(log, {"Transaction Log: Palvex 1.0\n",
+                              "Fatal: \"-Q\" - invalid command-line option, type \"palvex -h\" for help\n",
+                              "Transaction Log Closed\n"}))
+        << log;
+}
+
+}
