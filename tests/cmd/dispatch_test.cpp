@@ -263,7 +263,8 @@ TEST(Dispatch, ReceiveIntoADirectoryReturnsToTheWholeDirectory)
     }
     ASSERT_EQ(mkdir((deep + "/in").c_str(), 0700), 0);
     std::string out;
-    run("receive in\npwd\n", out, deep);
+    // the transfer reads the console line: the next command comes from -C, not from it
+    run("", out, deep, {"-Y", "-C", "receive in, pwd"});
     EXPECT_NE(out.find(deep + "\n"), std::string::npos) << out;
     EXPECT_EQ(out.find(deep + "/in\n"), std::string::npos) << out;
 }

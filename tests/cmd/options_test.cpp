@@ -109,20 +109,22 @@ TEST(Options, AcceptedOptionsAndActions)
         {{"-N", "3", "-m", "none"}, "exit 6\n", 6, true},
         {{"-b", "9600"}, "exit 1\n", 1, true},
         {{"-r", "=", "b", "c"}, "exit 7\n", 7, true},
-        {{"-s", "a", "b", "-q"}, "", 2, false},
-        {{"-s", "a", "nosuch"}, "", 2, false},
-        {{"-s", "a", "=", "-q"}, "", 2, false},
-        {{"-s", "a*"}, "", 2, false},
+        {{"-D", "0", "-s", "a", "b", "-q"}, "", 2, false},
+        {{"-D", "0", "-s", "a", "nosuch"}, "", 2, false},
+        {{"-D", "0", "-s", "a", "=", "-q"}, "", 2, false},
+        {{"-D", "0", "-s", "a*"}, "", 2, false},
         {{"-r"}, "", 4, false},
         {{"-k"}, "", 4, false},
         {{"-g", "x"}, "", 4, false},
         {{"-f"}, "", 8, false},
-        {{"-x"}, "", 0, false},
-        {{"-s", "a", "-S"}, "exit\n", 2, true},
-        {{"-s", "a", "-S"}, "exit 0\n", 0, true},
-        {{"-s", "a", "-C", "exit 5"}, "", 2, false},
-        {{"-s", "a", "-S", "-C", "exit 5"}, "", 5, false},
-        {{"-s", "-"}, "", 2, false},
+        // in remote mode the line is standard input: the server ends at the FINISH it
+        // reads there, and a send starts without the delay for escaping back
+        {{"-x"}, "\001$ GF4\r", 0, false},
+        {{"-D", "0", "-s", "a", "-S"}, "exit\n", 2, true},
+        {{"-D", "0", "-s", "a", "-S", "-C", "exit 0"}, "", 0, false},
+        {{"-D", "0", "-s", "a", "-C", "exit 5"}, "", 2, false},
+        {{"-D", "0", "-s", "a", "-S", "-C", "exit 5"}, "", 5, false},
+        {{"-D", "0", "-s", "-"}, "", 2, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(joined(c.args));
