@@ -83,3 +83,41 @@ INSTANTIATE_TEST_SUITE_P(
                     cancelcase{"filereceiver", false, "x", true},
                     cancelcase{"batchreceiver", false, "z", false}),
     [](const testing::TestParamInfo<cancelcase> &i) { return std::string(i.param.what); });
+
+// A file past 4 GiB (sparse: nothing of it is read but its start) keeps its
+// size at both ends: the sender's header, the length attribute and the
+// receiver's display show every digit; the receiver then cancels it.
+TEST(Cancel, SizeBeyondFourGiB)
+{
+    const long long size = 4500000017LL;
+    ptypair line;
+    ASSERT_TRUE(line.open());
+    std::string sdir = scratch_dir(), rdir = scratch_dir();
+    std::string path = sdir + "/huge.bin";
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fseeko(f, size - 5, SEEK_SET), 0);
+    ASSERT_EQ(fwrite("tail!", 1, 5, f), 5u);
+    ASSERT_EQ(fclose(f), 0);
+
+    peer sender;
+    peerspec s;
+    s.cwd = sdir;
+    s.args = {"-Y", "-l", line.name, "-i", "-s", "huge.bin"};
+    ASSERT_TRUE(sender.start(s));
+    ASSERT_TRUE(waitopen(sender.pid, line.name));
+    // the receiver's console is a pty of its own; its line is the master it inherits
+    ptyproc receiver;
+    receiver.cwd = rdir;
+    ASSERT_TRUE(receiver.start({"-Y", "-l", "_" + std::to_string(line.master), "-r"}));
+    ASSERT_TRUE(receiver.expect("Receiving: ", 10000)) << receiver.output();
+    bool refused = receiver.expect("Refused", 500);
+    if (!refused) {
+        EXPECT_NE(receiver.output().find("Size: 4500000017"), std::string::npos)
+            << receiver.output();
+    }
+    receiver.type("x");
+    receiver.wait_exit(30000);
+    EXPECT_EQ(sender.wait(30000), 2);
+    EXPECT_NE(sender.output().find("Size: 4500000017"), std::string::npos) << sender.output();
+}

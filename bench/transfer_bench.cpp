@@ -1,0 +1,358 @@
+// Transfer rate between two palvex processes over one pseudo-terminal pair,
+// for 20 MB of text, of random bytes and of zeros, at the default settings
+// and at the best (32 window slots, the longest packets that fit them),
+// against a raw copy of the same bytes through the same kind of pair.
+//
+//   bench_transfer [MB]        the figures, one line per kind and setting
+//   bench_transfer big         one file past 2 GiB (sparse zeros and a tail) at the best
+//                              settings: its time, and whether it arrived whole
+//   bench_transfer --peer SETTINGS ARGS...   (internal) one palvex with settings made first
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "cmd/cmdline.h"
+#include "cmd/settings.h"
+#include "sys/files/files.h"
+#include "xfer/buffers.h"
+#include "xfer/encode.h"
+#include "xfer/packet.h"
+#include "xfer/params.h"
+
+namespace {
+
+using clk = std::chrono::steady_clock;
+
+struct setting {
+    const char *name;
+    int *value;
+};
+const setting known[] = {
+    {"wslotr", &wslotr}, {"swcapr", &swcapr}, {"urpsiz", &urpsiz}, {"rpsiz", &rpsiz},
+};
+
+void makesettings(const char *list)
+{
+    char buf[256];
+    snprintf(buf, sizeof buf, "%s", list);
+    for (char *w = strtok(buf, " "); w; w = strtok(nullptr, " ")) {
+        char *eq = strchr(w, '=');
+        if (!eq)
+            continue;
+        *eq = '\0';
+        for (const setting &k : known)
+            if (!strcmp(k.name, w))
+                *k.value = atoi(eq + 1);
+    }
+}
+
+struct mode {
+    const char *name;
+    const char *settings;    // made in both peers before they start
+    int slots, plen;         // what the two sides then agree on
+};
+const mode modes[] = {
+    {"default", "", 1, 90},
+    {"best", "wslotr=32 swcapr=1 urpsiz=9024 rpsiz=94", 32, 2821},
+};
+
+struct kind {
+    const char *name;
+    bool text;
+};
+const kind kinds[] = {{"text", true}, {"random", false}, {"zeros", false}};
+
+std::string makedata(const kind &k, size_t n)
+{
+    std::string s;
+    s.reserve(n);
+    std::mt19937 rng(42);
+    if (!strcmp(k.name, "zeros")) {
+        s.assign(n, '\0');
+    } else if (!k.text) {
+        s.resize(n);
+        for (auto &c : s)
+            c = (char)(rng() & 0xFF);
+    } else {
+        static const char words[] = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789.,";
+        while (s.size() < n) {
+            int len = (int)(rng() % 72);
+            for (int i = 0; i < len; i++)
+                s += words[rng() % (sizeof words - 1)];
+            s += '\n';
+        }
+        s.resize(n);
+        s.back() = '\n';
+    }
+    return s;
+}
+
+bool writefile(const std::string &path, const std::string &data)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+    return fclose(f) == 0 && ok;
+}
+
+std::string readfile(const std::string &path)
+{
+    std::string s;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return s;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, n);
+    fclose(f);
+    return s;
+}
+
+bool rawpair(int *m, int *s, std::string *name)
+{
+    char n[128];
+    if (openpty(m, s, n, nullptr, nullptr) != 0)
+        return false;
+    termios t;
+    if (tcgetattr(*s, &t) != 0)
+        return false;
+    cfmakeraw(&t);
+    *name = n;
+    return tcsetattr(*s, TCSANOW, &t) == 0;
+}
+
+// The same bytes written into the master and read back from the slave.
+double rawrate(const std::string &data)
+{
+    int m, s;
+    std::string name;
+    if (!rawpair(&m, &s, &name))
+        return 0;
+    auto t0 = clk::now();
+    std::thread w([&] {
+        size_t o = 0;
+        while (o < data.size()) {
+            ssize_t n = write(m, data.data() + o, std::min<size_t>(9024, data.size() - o));
+            if (n <= 0)
+                break;
+            o += (size_t)n;
+        }
+    });
+    size_t got = 0;
+    char buf[65536];
+    while (got < data.size()) {
+        ssize_t n = read(s, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got += (size_t)n;
+    }
+    w.join();
+    double secs = std::chrono::duration<double>(clk::now() - t0).count();
+    close(m);
+    close(s);
+    return got / secs / 1e6;
+}
+
+// Line bytes per file byte: the data fields the encoder makes at this packet
+// length plus each packet's header, check and end.
+double expansion(const std::string &path, bool text, int plen)
+{
+    if (inibufs(90500, 90500) < 0 || tinit() < 0)
+        return 0;
+    binary = text ? 0 : 1;
+    rptflg = 1;
+    ebqflg = 0;
+    lpcapu = 1;
+    spsiz = plen;
+    if (!zopeni(ZXINFN, path.c_str()))
+        return 0;
+    getstate = 1;
+    double line = 0;
+    int n;
+    while ((n = getpkt(spsiz, 1)) > 0)
+        line += n + (n + 3 > 94 ? 7 : 4) + 1 + 1;
+    zclosefn(ZXINFN);
+    return line / (double)filechars;
+}
+
+pid_t spawn(const char *self, const char *settings, const std::vector<std::string> &args,
+            const std::string &cwd, int linefd)
+{
+    pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (linefd >= 0)
+        dup2(linefd, 20);
+    for (int fd = 3; fd < 1024; fd++)
+        if (fd != 20)
+            close(fd);
+    setsid();
+    if (chdir(cwd.c_str()) != 0)
+        _exit(126);
+    std::vector<char *> argv = {(char *)"bench", (char *)"--peer", (char *)settings,
+                                (char *)"palvex", (char *)"-Y", (char *)"-q"};
+    for (const auto &a : args)
+        argv.push_back((char *)a.c_str());
+    argv.push_back(nullptr);
+    execv(self, argv.data());
+    _exit(127);
+}
+
+// Until pid holds path open: it then drops what already waits on the line.
+void waitopen(pid_t pid, const std::string &path)
+{
+    std::string fd = "/proc/" + std::to_string(pid) + "/fd/";
+    for (int tries = 0; tries < 5000; tries++) {
+        for (int i = 0; i < 64; i++) {
+            char target[256];
+            ssize_t n = readlink((fd + std::to_string(i)).c_str(), target, sizeof target - 1);
+            if (n > 0) {
+                target[n] = '\0';
+                if (path == target) {
+                    usleep(50000);
+                    return;
+                }
+            }
+        }
+        usleep(2000);
+    }
+}
+
+int waitexit(pid_t pid)
+{
+    int st;
+    if (waitpid(pid, &st, 0) != pid)
+        return -1;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+// One SEND over a fresh pair: seconds, or a negative value when it failed
+// (data, when given, is what must arrive).
+double transfer(const char *self, const mode &m, const kind &k, const std::string &sdir,
+                const std::string &rdir, const std::string *data)
+{
+    int ma, sl;
+    std::string name;
+    if (!rawpair(&ma, &sl, &name))
+        return -1;
+    unlink((rdir + "/f.dat").c_str());
+    std::vector<std::string> rargs = {"-l", name, "-r"};
+    std::vector<std::string> sargs = {"-l", "_20", "-s", "f.dat"};
+    if (!k.text)
+        sargs.insert(sargs.begin(), "-i");
+    pid_t r = spawn(self, m.settings, rargs, rdir, -1);
+    waitopen(r, name);
+    auto t0 = clk::now();
+    pid_t s = spawn(self, m.settings, sargs, sdir, ma);
+    int ss = waitexit(s), rs = waitexit(r);
+    double secs = std::chrono::duration<double>(clk::now() - t0).count();
+    close(ma);
+    close(sl);
+    if (ss != 0 || rs != 0 || (data && readfile(rdir + "/f.dat") != *data))
+        return -1;
+    return secs;
+}
+
+// The size and the last bytes of a file.
+bool sizeandtail(const std::string &path, off_t *size, std::string *tail)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    *size = st.st_size;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    char buf[5];
+    bool ok = fseeko(f, st.st_size - 5, SEEK_SET) == 0 && fread(buf, 1, 5, f) == 5;
+    fclose(f);
+    tail->assign(buf, 5);
+    return ok;
+}
+
+int big(const char *self, const std::string &sdir, const std::string &rdir)
+{
+    const off_t size = 2362232017LL;
+    std::string path = sdir + "/f.dat";
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f || fseeko(f, size - 5, SEEK_SET) != 0 || fwrite("tail!", 1, 5, f) != 5 || fclose(f))
+        return 1;
+    const kind zeros = {"zeros", false};
+    double secs = transfer(self, modes[1], zeros, sdir, rdir, nullptr);
+    off_t got = 0;
+    std::string tail;
+    bool ok = secs > 0 && sizeandtail(rdir + "/f.dat", &got, &tail) && got == size && tail == "tail!";
+    printf("%lld bytes (sparse zeros and a tail), best settings: %.1f s, %.1f MB/s, %s\n",
+           (long long)size, secs, size / secs / 1e6, ok ? "arrived whole" : "FAILED");
+    unlink(path.c_str());
+    unlink((rdir + "/f.dat").c_str());
+    rmdir(sdir.c_str());
+    rmdir(rdir.c_str());
+    return ok ? 0 : 1;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    if (argc > 3 && !strcmp(argv[1], "--peer")) {
+        makesettings(argv[2]);
+        return palvex_main(argc - 3, argv + 3);
+    }
+    char self[4096];
+    ssize_t sl = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (sl <= 0)
+        return 1;
+    self[sl] = '\0';
+    char st[] = "/tmp/palvex-bench-XXXXXX", rt[] = "/tmp/palvex-bench-XXXXXX";
+    std::string sdir = mkdtemp(st), rdir = mkdtemp(rt);
+    if (argc > 1 && !strcmp(argv[1], "big"))
+        return big(self, sdir, rdir);
+    size_t mb = argc > 1 ? (size_t)atoi(argv[1]) : 20;
+    size_t n = mb * 1000 * 1000;
+
+    printf("%zu MB over a pty pair; rates in MB/s of file data\n", mb);
+    printf("%-7s %-8s %8s %8s %9s %8s %9s %7s\n", "data", "settings", "raw", "rate",
+           "rate/raw", "expand", "raw/exp", "goal%");
+    for (const kind &k : kinds) {
+        std::string data = makedata(k, n);
+        if (!writefile(sdir + "/f.dat", data))
+            return 1;
+        double raw = rawrate(data);
+        for (const mode &m : modes) {
+            double exp = expansion(sdir + "/f.dat", k.text, m.plen);
+            double secs = transfer(self, m, k, sdir, rdir, &data);
+            if (secs < 0) {
+                printf("%-7s %-8s %8.1f   failed\n", k.name, m.name, raw);
+                continue;
+            }
+            double rate = n / secs / 1e6;
+            double bound = raw / exp;
+            printf("%-7s %-8s %8.1f %8.1f %9.3f %8.3f %9.1f %6.0f%%\n", k.name, m.name, raw,
+                   rate, rate / raw, exp, bound, 100 * rate / bound);
+            fflush(stdout);
+        }
+    }
+    unlink((sdir + "/f.dat").c_str());
+    unlink((rdir + "/f.dat").c_str());
+    rmdir(sdir.c_str());
+    rmdir(rdir.c_str());
+    return 0;
+}
