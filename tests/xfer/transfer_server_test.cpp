@@ -81,3 +81,31 @@ INSTANTIATE_TEST_SUITE_P(
         clientcase{"finish", "", {"-f"}, 0, "", {}, true},
         clientcase{"finishdisabled", "en_fin=0", {"-f"}, 8, "FINISH disabled", {}, false, true}),
     [](const testing::TestParamInfo<clientcase> &i) { return std::string(i.param.what); });
+
+// A send that finds nothing it may send fails before its first packet, with
+// the message of the reason and the send bit in the exit status.
+TEST(SendFails, NothingToSend)
+{
+    struct {
+        std::vector<std::string> args;
+        const char *shows;
+    } cases[] = {
+        {{"-s", "d*"}, "?File is not readable"},
+        {{"-s", "e*", "d*"}, "?File is not readable"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.back());
+        duo d;
+        ASSERT_TRUE(d.open());
+        ASSERT_EQ(mkdir((d.dirs[0] + "/dd").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((d.dirs[0] + "/ee").c_str(), 0700), 0);
+        peerspec s;
+        s.args = c.args;
+        s.cwd = d.dirs[0];
+        s.args.insert(s.args.begin(), {"-Y", "-l", d.line.name});
+        peer p;
+        ASSERT_TRUE(p.start(s));
+        EXPECT_EQ(p.wait(20000), 2) << p.output();
+        EXPECT_NE(p.output().find(c.shows), std::string::npos) << p.output();
+    }
+}

@@ -3,6 +3,7 @@
 // the master. Every received file is compared byte for byte with the sent one.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -110,6 +111,7 @@ struct groupcase {
     std::string rcvinput;
     std::vector<std::pair<std::string, std::string>> arrive;   // sent name, received path
     std::vector<std::string> absent;     // received paths that must not exist
+    std::vector<std::string> gone = {};  // sent files that must no longer exist
 };
 
 class Groups : public testing::TestWithParam<groupcase> {};
@@ -121,10 +123,14 @@ TEST_P(Groups, EveryFileArrivesWhole)
     const groupcase &c = GetParam();
     duo d;
     ASSERT_TRUE(d.open());
-    ASSERT_TRUE(d.put(0, "a.txt", textlines(30000, 1)));
-    ASSERT_TRUE(d.put(0, "b.txt", textlines(5000, 2)));
-    ASSERT_TRUE(d.put(0, "c.bin", randombytes(70000, 3)));
-    ASSERT_TRUE(d.put(0, "x.dat", zeros(20000) + randombytes(100, 4)));
+    const std::map<std::string, std::string> originals = {
+        {"a.txt", textlines(30000, 1)},
+        {"b.txt", textlines(5000, 2)},
+        {"c.bin", randombytes(70000, 3)},
+        {"x.dat", zeros(20000) + randombytes(100, 4)},
+    };
+    for (const auto &[name, data] : originals)
+        ASSERT_TRUE(d.put(0, name, data));
     ASSERT_EQ(mkdir((d.dirs[0] + "/sub.txt").c_str(), 0700), 0);
     ASSERT_EQ(mkdir((d.dirs[1] + "/incoming").c_str(), 0700), 0);
     peerspec s, r;
@@ -138,14 +144,18 @@ TEST_P(Groups, EveryFileArrivesWhole)
     EXPECT_EQ(rst, 0) << d.p[1].output();
     for (const auto &[sent, got] : c.arrive) {
         SCOPED_TRACE(sent + " -> " + got);
-        bool ok;
-        std::string data = d.file(1, got, &ok);
+        bool ok = true;
+        std::string data = got == "stdout" ? d.p[1].output() : d.file(1, got, &ok);
         ASSERT_TRUE(ok) << d.p[1].output();
-        EXPECT_TRUE(data == d.file(0, sent)) << "differs";
+        EXPECT_TRUE(data == originals.at(sent)) << "differs";
     }
     for (const auto &name : c.absent) {
         struct stat st;
         EXPECT_NE(stat((d.dirs[1] + "/" + name).c_str(), &st), 0) << name;
+    }
+    for (const auto &name : c.gone) {
+        struct stat st;
+        EXPECT_NE(stat((d.dirs[0] + "/" + name).c_str(), &st), 0) << name;
     }
 }
 
@@ -171,5 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "receive incoming\n",
                   {{"c.bin", "incoming/c.bin"}, {"a.txt", "incoming/a.txt"}}, {"c.bin"}},
         groupcase{"receiveasname", {"-s", "a.txt"}, "", {"-r", "-a", "kept.txt"}, "",
-                  {{"a.txt", "kept.txt"}}, {"a.txt"}}),
+                  {{"a.txt", "kept.txt"}}, {"a.txt"}},
+        groupcase{"tostandardoutput", {"-i", "-s", "c.bin"}, "", {"-k"}, "",
+                  {{"c.bin", "stdout"}}, {"c.bin"}},
+        groupcase{"move", {}, "move b.txt\n", {"-r"}, "", {{"b.txt", "b.txt"}}, {}, {"b.txt"}},
+        groupcase{"mmove", {"-i"}, "mmove c.bin x.dat\n", {"-r"}, "",
+                  {{"c.bin", "c.bin"}, {"x.dat", "x.dat"}}, {}, {"c.bin", "x.dat"}}),
     [](const testing::TestParamInfo<groupcase> &i) { return std::string(i.param.what); });
