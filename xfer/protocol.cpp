@@ -110,11 +110,12 @@ int srvfail(const char *text)
 
 // --- the start letters ---
 
-// Something the sender could not start is a failed send, also outside server mode.
-static int sendfailed()
+// A transaction that could not start is a failure of its activity, also
+// outside server mode.
+static int startfailed(int act)
 {
     success = 0;
-    exitstatus |= ACT_SEND;
+    exitstatus |= act;
     if (!server)
         return 0;
     if (tinit() < 0)
@@ -131,7 +132,7 @@ static int a_send()
         protostate = PS_SEND_INIT;
         return PS_STAY;
     }
-    return sendfailed();
+    return startfailed(ACT_SEND);
 }
 
 static int a_receive()
@@ -156,13 +157,7 @@ static int initexchange(int next, int cmd, int act)
         protostate = PS_INIT_SENT;
         return PS_STAY;
     }
-    success = 0;
-    exitstatus |= act;
-    if (!server)
-        return 0;
-    if (tinit() < 0)
-        return -9;
-    return serve_return();
+    return startfailed(act);
 }
 
 static int a_get() { return initexchange(PS_RECV_INIT, 0, ACT_RECEIVE); }
