@@ -168,7 +168,7 @@ static void xfrprogress(int atend)
         lput(buf);
         return;
     }
-    int64_t k = (atend && filechars > 0 ? done + 1023 : done) / 1024;
+    int64_t k = done / 1024;
     while (dotsk < k) {
         if (col >= LINEWIDTH - 1)
             lnewline();
