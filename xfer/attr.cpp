@@ -57,17 +57,11 @@ void attrinit(xfattr *a)
         settext(f, a_empty, 0);
 }
 
-// A data packet's capacity for a packet of length spsiz, so that the A packet
-// never passes the length the peer said it accepts.
+// What a data packet carries, so that the A packet never passes the length
+// the peer said it accepts.
 int attrcap()
 {
-    int d = spsiz - 5;
-    if ((d > 92 && d < 96) || (d > 92 && !lpcapu))
-        d = 92;
-    int e = d - bctlen;
-    if (d > 92)
-        e -= 3;
-    return e;
+    return pktcapacity(spsiz);
 }
 
 // The A packet text being built; an entry that does not fit marks it too long.

@@ -189,17 +189,23 @@ static int putch(int b, int count, int size, int e)
     return cut;
 }
 
-int getpkt(int bufmax, int translate)
+int pktcapacity(int bufmax)
 {
-    encsize = 0;
-    if (!encdata)
-        return 0;
     int d = bufmax - 5;
     if ((d > 92 && d < 96) || (d > 92 && !lpcapu))
         d = 92;
     int e = d - bctlen;
     if (d > 92)
         e -= 3;
+    return e;
+}
+
+int getpkt(int bufmax, int translate)
+{
+    encsize = 0;
+    if (!encdata)
+        return 0;
+    int e = pktcapacity(bufmax);
 
     if (getstate == 1) {
         if (!memsrc)
