@@ -142,14 +142,16 @@ int ser_restore(int fd)
     if (!k)
         return 0;
     // The last packet may still be on its way; wait for it a little, then drop the rest.
+    // Only what is still queued is dropped: on a pty the queue is already empty
+    // while the bytes travel, and a flush would throw them away.
+    int q = 0;
     for (int waited = 0; waited < 2000; waited += 10) {
-        int q;
         if (ioctl(fd, TIOCOUTQ, &q) < 0 || q <= 0)
             break;
         thread_sleep_ms(10);
     }
     int rc = 0;
-    if (tcflush(fd, TCOFLUSH) < 0 && errno != ENOTTY)
+    if (q > 0 && tcflush(fd, TCOFLUSH) < 0 && errno != ENOTTY)
         rc = -1;
     if (tcsetattr(fd, TCSANOW, &k->tio) < 0)
         rc = -1;

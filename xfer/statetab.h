@@ -6,5 +6,5 @@
 //   stateother[state]         the action for a packet whose type no cell names
 enum { NPSTATES = 15, NPEVENTS = 96, NPACTIONS = 56, PA_NONE = 255 };
 
-extern const unsigned char statetab[NPSTATES][NPEVENTS];
-extern const unsigned char stateother[NPSTATES];
+extern const unsigned char (&statetab)[NPSTATES][NPEVENTS];
+extern const unsigned char (&stateother)[NPSTATES];

@@ -1,0 +1,81 @@
+#pragma once
+// Two real palvex processes transferring to each other, for the transfer
+// tests and nothing else.
+//
+//   peerspec / peer     one palvex: its arguments, directory, standard input, and
+//                       optionally settings made before it starts (as SET would make
+//                       them); then its output and exit status
+//   ptypair             one pseudo-terminal pair in raw mode: the slave's name for one
+//                       peer, the master handed to the other as an inherited line
+//   relay               two pty pairs and a thread between their masters that copies
+//                       the bytes, dropping, damaging and delaying some when asked
+//   waitopen(pid, path) until the process holds path open (it opened its line)
+//   files: writefile, readfile, randombytes, textlines
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+struct peerspec {
+    std::vector<std::string> args;      // palvex's arguments
+    std::string cwd;                    // its directory
+    std::string input;                  // its standard input; empty: none
+    std::string settings;               // "bctr=3 rtimo=1": made before palvex starts
+    std::vector<std::string> env;       // extra NAME=value pairs
+    int linefd = -1;                    // inherited as handle PEERLINEFD ("-l _20")
+};
+
+enum { PEERLINEFD = 20 };
+
+struct peer {
+    pid_t pid = -1;
+    std::string outfile;
+    int status = -1;
+
+    peer() = default;
+    peer(const peer &) = delete;
+    peer &operator=(const peer &) = delete;
+
+    bool start(const peerspec &spec);
+    int wait(int ms = 60000);           // exit status; -1 when it had to be killed
+    std::string output() const;
+    ~peer();
+};
+
+struct ptypair {
+    int master = -1, slave = -1;
+    std::string name;                   // the slave's path
+    bool open();
+    void close();
+    ~ptypair() { close(); }
+};
+
+struct faults {
+    int drop = 0;        // per 10000 bytes: dropped
+    int damage = 0;      // per 10000 bytes: one bit changed
+    int delay = 0;       // per 10000 chunks: held back delayms first
+    int delayms = 0;
+    unsigned seed = 1;
+};
+
+struct relay {
+    ptypair side[2];
+    std::atomic<bool> stopping{false};
+    std::atomic<long> dropped{0}, damaged{0}, delayed{0}, moved{0};
+    std::thread th;
+
+    bool open();
+    // Copies between the masters once both peers hold their lines.
+    void start(pid_t a, pid_t b, const faults &f);
+    void stop();
+    ~relay() { stop(); }
+};
+
+bool waitopen(pid_t pid, const std::string &path, int ms = 10000);
+
+bool writefile(const std::string &path, const std::string &data);
+std::string readfile(const std::string &path, bool *ok = nullptr);
+std::string randombytes(size_t n, unsigned seed);
+std::string textlines(size_t n, unsigned seed);   // LF-ended lines of printable text
