@@ -107,3 +107,57 @@ bool exists(const std::string &path)
 {
     return access(path.c_str(), F_OK) == 0;
 }
+
+vt::vt(bool u) : cell(24, std::vector<std::string>(80, " ")), utf8(u) {}
+
+void vt::put(const std::string &s)
+{
+    for (size_t i = 0; i < s.size(); i++) {
+        unsigned char c = (unsigned char)s[i];
+        if (c == 033 && i + 1 < s.size() && s[i + 1] == '[') {
+            size_t j = i + 2;
+            std::string args;
+            while (j < s.size() && (isdigit((unsigned char)s[j]) || s[j] == ';' || s[j] == '?'))
+                args += s[j++];
+            char fin = j < s.size() ? s[j] : 0;
+            i = j;
+            if (fin == 'H') {
+                int r = 1, k = 1;
+                sscanf(args.c_str(), "%d;%d", &r, &k);
+                row = r - 1;
+                col = k - 1;
+            } else if (fin == 'K' || fin == 'J') {
+                for (int k = col; k < 80; k++)
+                    cell[(size_t)row][(size_t)k] = " ";
+                for (int r = row + 1; fin == 'J' && r < 24; r++)
+                    for (int k = 0; k < 80; k++)
+                        cell[(size_t)r][(size_t)k] = " ";
+            }
+            continue;
+        }
+        if (c == '\r') {
+            col = 0;
+            continue;
+        }
+        if (c == '\n') {
+            row = row < 23 ? row + 1 : 23;
+            continue;
+        }
+        if (c < 32)
+            continue;
+        size_t n = !utf8 || c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (col < 80 && row < 24)
+            cell[(size_t)row][(size_t)col] = s.substr(i, n);
+        col++;
+        i += n - 1;
+    }
+}
+
+std::string vt::line(int r) const
+{
+    std::string s;
+    for (const auto &c : cell[(size_t)r - 1])
+        s += c;
+    size_t e = s.find_last_not_of(' ');
+    return e == std::string::npos ? "" : s.substr(0, e + 1);
+}

@@ -5,6 +5,7 @@
 // directory, and a real pty pair as the line.
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include "harness/pty.h"
 #include "xfertest.h"
 
@@ -20,3 +21,15 @@ struct XferFiles : ::testing::Test {
 void putfile(const std::string &path, const std::string &data);
 std::string getfile(const std::string &path);     // "<none>" when it does not exist
 bool exists(const std::string &path);
+
+// A 24 x 80 terminal that understands what the fullscreen form uses: cursor
+// addressing, erase to the end of the line or screen, CR, LF; with utf8 a
+// UTF-8 sequence takes one cell, else every byte does.
+struct vt {
+    std::vector<std::vector<std::string>> cell;
+    int row = 0, col = 0;
+    bool utf8;
+    explicit vt(bool u = true);
+    void put(const std::string &s);
+    std::string line(int r) const;   // 1-based, trailing blanks dropped
+};
