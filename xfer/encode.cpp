@@ -292,7 +292,14 @@ int encstr(const char *s)
 
 int putfil(int c)
 {
-    if (zchout(ZXOUTFN, c & fmask) < 0) {
+    // Through the output buffer: the file layer turns received text into its
+    // local form and takes a labeled file's header off there.
+    if (!fp[ZXOUTFN]) {
+        czseen = 1;
+        return -1;
+    }
+    *zoutnext++ = (unsigned char)(c & fmask);
+    if (++zoutcnt >= ZBUFSIZ && zoutdump() < 0) {
         czseen = 1;
         if (debuglogon)
             debug(F100, "putfil zchout write error, setting czseen", "", 0);

@@ -213,10 +213,10 @@ TEST_F(TransferFiles, TextToTheConsole)
     ASSERT_TRUE(out.start(1));
     int r = opentrm(&a);
     EXPECT_EQ(binary, 0);
-    feed("line one\n");
+    feed("line one\r\nline two\r\n");
     clsof(0);
     std::string got = out.stop();
     EXPECT_EQ(r, 1);
     EXPECT_EQ(binary, 1);
-    EXPECT_NE(got.find("line one\n"), std::string::npos) << got;
+    EXPECT_NE(got.find("line one\nline two\n"), std::string::npos) << got;
 }
