@@ -322,3 +322,17 @@ TEST_F(Attributes, SenderTakesTheAnswer)
         zclosefn(ZXINFN);
     }
 }
+
+// Catches lengths cut to 32 bits on the way in.
+TEST_F(Attributes, LengthsPastFourGigabytes)
+{
+    xfattr a;
+    attrinit(&a);
+    gattr("!'58593751*6000000000@ ", &a);
+    EXPECT_EQ(a.lengthk, INT64_C(5859375));
+    EXPECT_EQ(a.length, INT64_C(6000000000));
+    EXPECT_EQ(fsize, INT64_C(6000000000));
+    attrinit(&a);
+    gattr("!'5859375@ ", &a);
+    EXPECT_EQ(fsize, INT64_C(6000000000));
+}

@@ -447,3 +447,27 @@ TEST_F(Display, StatusReport)
     bctu = 1;
     wslots = 1;
 }
+
+// Catches byte counts and percentages cut to 32 bits.
+TEST_F(Display, SizesPastFourGigabytes)
+{
+    dispstyle = XDS_CRT;
+    nakstate = 0;
+    binary = 1;
+    fsize = INT64_C(6000000000);
+    ASSERT_TRUE(out.start(1));
+    screen(XD_NAME, 'F', 1, "big");
+    filechars = INT64_C(4500000000);
+    screen(XD_PACKET, 'D', 2, pkt(90).c_str());
+    std::string got = shown();
+    EXPECT_NE(got.find("Size: 6000000000, Type: binary\n"), std::string::npos) << got;
+    EXPECT_NE(got.find("\r 4500000000   75%"), std::string::npos) << got;
+    dispstyle = XDS_FULLSCREEN;
+    ASSERT_TRUE(out.start(1));
+    screen(XD_SIZE, 0, fsize, "");
+    screen(XD_PACKET, 'D', 3, pkt(90).c_str());
+    vt t;
+    t.put(shown());
+    EXPECT_EQ(t.line(10), "           File Size: 6000000000");
+    EXPECT_EQ(t.line(11).substr(0, 25), "        Percent Done: 75 ");
+}
