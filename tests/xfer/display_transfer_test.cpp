@@ -17,35 +17,14 @@
 
 namespace {
 
-// A sender that needs a display setting no option makes runs this test
-// program as palvex (the transfer harness's PALVEX_PEER_ARGS) with the
-// settings of PALVEX_DISPLAY_SET made before anything runs.
-struct dispsetting {
-    const char *name;
-    int *value;
-};
-const dispsetting dispsettings[] = {
-    {"dispstyle", &dispstyle},
-    {"xferthermo", &xferthermo},
-};
-
-const bool dispset = [] {
-    const char *set = getenv("PALVEX_DISPLAY_SET");
-    if (!set)
-        return false;
-    std::string s = set;
-    for (size_t pos = 0; pos < s.size();) {
-        size_t end = s.find(' ', pos);
-        if (end == std::string::npos)
-            end = s.size();
-        std::string item = s.substr(pos, end - pos);
-        pos = end + 1;
-        size_t eq = item.find('=');
-        for (const dispsetting &d : dispsettings)
-            if (eq != std::string::npos && item.compare(0, eq, d.name) == 0 && d.name[eq] == 0)
-                *d.value = atoi(item.c_str() + eq + 1);
-    }
-    return true;
+// A sender that needs a display style no option sets runs this test program
+// as palvex (the transfer harness's PALVEX_PEER_ARGS), with the style of
+// PALVEX_DISPLAY_STYLE set before anything runs.
+const bool styled = [] {
+    const char *v = getenv("PALVEX_DISPLAY_STYLE");
+    if (v)
+        dispstyle = atoi(v);
+    return v != nullptr;
 }();
 
 std::string selfexe()
@@ -80,20 +59,20 @@ struct live {
     }
 
     // The sender on the slave (on a terminal of its own), the receiver on the master.
-    void start(std::vector<std::string> sargs, const std::string &display,
+    void start(std::vector<std::string> sargs, const std::string &style,
                peerspec r, std::vector<std::string> env = {})
     {
         sargs.insert(sargs.begin(), {"-Y", "-l", line.name});
         snd.cwd = sdir;
         snd.env = env;
-        if (display.empty()) {
+        if (style.empty()) {
             ASSERT_TRUE(snd.start(sargs));
         } else {
             std::string joined;
             for (const auto &a : sargs)
                 joined += a + '\x1f';
             snd.env.push_back("PALVEX_PEER_ARGS=" + joined);
-            snd.env.push_back("PALVEX_DISPLAY_SET=" + display);
+            snd.env.push_back("PALVEX_DISPLAY_STYLE=" + style);
             static std::string exe = selfexe();
             ASSERT_TRUE(snd.start({"--gtest_filter=-*"}, exe.c_str()));
         }
@@ -153,11 +132,11 @@ TEST(LiveDisplay, CrtFullscreenAndQuiet)
 {
     const struct {
         const char *what;
-        const char *display;
+        const char *style;
         std::vector<std::string> opts;
     } cases[] = {
-        {"crt", "dispstyle=3", {}},
-        {"fullscreen", "dispstyle=2", {}},
+        {"crt", "3", {}},
+        {"fullscreen", "2", {}},
         {"quiet", "", {"-q"}},
     };
     for (const auto &c : cases) {
@@ -167,7 +146,7 @@ TEST(LiveDisplay, CrtFullscreenAndQuiet)
         ASSERT_TRUE(writefile(t.sdir + "/f.bin", randombytes(5000, 4)));
         std::vector<std::string> args = c.opts;
         args.insert(args.end(), {"-i", "-s", "f.bin"});
-        t.start(args, c.display, receiver(), {"LC_ALL=C.UTF-8"});
+        t.start(args, c.style, receiver(), {"LC_ALL=C.UTF-8"});
         EXPECT_EQ(t.snd.wait_exit(30000), 0);
         EXPECT_EQ(t.rcv.wait(), 0) << t.rcv.output();
         std::string raw = t.shown();

@@ -3,6 +3,7 @@
 // server's restriction to plain names.
 #include <cstring>
 #include "xfiles_fixture.h"
+#include "cmd/logcmd.h"
 #include "cmd/settings.h"
 #include "sys/files/files.h"
 #include "xfer/attr.h"
@@ -219,4 +220,23 @@ TEST_F(TransferFiles, TextToTheConsole)
     EXPECT_EQ(r, 1);
     EXPECT_EQ(binary, 1);
     EXPECT_NE(got.find("line one\nline two\n"), std::string::npos) << got;
+}
+
+// Catches attributes of an incoming file missing from the debug log, or
+// shown under the wrong field.
+TEST_F(TransferFiles, AttributesInTheDebugLog)
+{
+    ASSERT_EQ(opendebuglog("d.log", 0), 1);
+    xfattr a;
+    attrinit(&a);
+    ASSERT_EQ(gattr("\"\"B8#120240102 03:04:05!!31$3000@ ", &a), 0);
+    ASSERT_EQ(opena("in.bin", &a), 1);
+    clsof(0);
+    closelog(LOGD_DEBUG);
+    std::string log = getfile("d.log");
+    EXPECT_NE(log.find("Attributes for incoming file [in.bin]\n length in K=3\n file type[B8]\n"
+                       " creation date[20240102 03:04:05]\n"),
+              std::string::npos) << log;
+    EXPECT_NE(log.find(" blksize=-1\n"), std::string::npos);
+    EXPECT_NE(log.find(" sysparam[]\n length=3000\n reply[]\n"), std::string::npos);
 }
