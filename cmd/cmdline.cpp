@@ -248,7 +248,8 @@ int doarg(char x)
             return 0;
         case 'b':
             w = argof(xp, "invalid argument bundling", "missing bps");
-            if (!wholenumber(w, &n) || n < 0 || ttsetcps(n / 10) < 0)
+            // Without a line there is no port to refuse the speed.
+            if (!wholenumber(w, &n) || n < 0 || (ttsetcps(n / 10) < 0 && ttnotopen() == 0))
                 fatal("unsupported transmission rate");
             speed = ttgetspeed();
             return 0;

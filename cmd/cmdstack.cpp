@@ -284,8 +284,15 @@ static int takeline(FILE *f, char *lp, int n, int *len)
 
 int getnct(char *buf, int n)
 {
+    // Kept from call to call: an interrupt may leave the read at any time.
+    static char *lp;
+    static int lpsize;
     FILE *f = takefile[tlevel];
-    char *lp = (char *)std::malloc((size_t)n + 1);
+    if (lpsize < n + 1) {
+        std::free(lp);
+        lp = (char *)std::malloc((size_t)n + 1);
+        lpsize = lp ? n + 1 : 0;
+    }
     if (!lp) {
         if (debuglogon)
             debug(F100, "getnct malloc failure", "", 0);
@@ -295,9 +302,10 @@ int getnct(char *buf, int n)
     int used = 0;
     for (;;) {
         int len;
+        intrjumpok = 1;
         int r = takeline(f, lp, n, &len);
+        intrjumpok = 0;
         if (len == 0 && r == 0) {
-            std::free(lp);
             // A continued line at the end of the file still runs.
             if (used > 0) {
                 buf[used++] = '\n';
@@ -309,15 +317,12 @@ int getnct(char *buf, int n)
         if (takeecho && showprompt)
             std::printf("%s", lp);
         if (r == 0) {
-            if (len < 2) {
-                std::free(lp);
+            if (len < 2)
                 return -3;
-            }
             std::printf("Warning: Last line of TAKE file lacks terminator\n");
             lp[len++] = '\n';
             lp[len] = '\0';
         } else if (r < 0) {
-            std::free(lp);
             return -3;
         }
         // Line end kept, blanks, tabs and NULs before it dropped.
@@ -330,7 +335,6 @@ int getnct(char *buf, int n)
         int start = used;
         for (int i = 0; i < end; i++) {
             if (CMDLINLEN - used < 2 || n - used < 2) {
-                std::free(lp);
                 std::printf("?Command too long, maximum length: %d.\n", CMDLINLEN);
                 popall();
                 buf[0] = '\0';
@@ -356,7 +360,6 @@ int getnct(char *buf, int n)
         buf[used] = '\0';
         break;
     }
-    std::free(lp);
     untabify(buf);
     return 0;
 }
@@ -403,7 +406,7 @@ static int offeragain()
     return 1;
 }
 
-char parser(int m)
+static char parseloop(int m)
 {
     static char pushed[CMDBL + 1];
 
@@ -419,6 +422,7 @@ char parser(int m)
     rqcapture = 0;
 
     do {
+        intrpoint();
         armtraps();
         if (!success) {
             if (cmdlvl > 0 && cmdstk[cmdlvl].kind == CS_TAKE && takerr[cmdlvl]) {
@@ -496,6 +500,7 @@ char parser(int m)
                     ifcmd[cmdlvl] = 0;
             }
             int y = docmd(x);
+            intrpoint();
             if (debuglogon) {
                 debug(F101, "docmd returns", "", y);
                 debug(F110, "cmdbuf", cmdbuf, 0);
@@ -532,4 +537,13 @@ char parser(int m)
             return sstate;
     } while (sstate == 0);
     return sstate;
+}
+
+char parser(int m)
+{
+    int saved = intrdefer;
+    intrdefer = 1;
+    char r = parseloop(m);
+    intrdefer = saved;
+    return r;
 }

@@ -912,7 +912,7 @@ static int doupdatescmd()
     snprintf(inf, sizeof inf, "%spalvex.inf", startupdir);
     if (shquote(inf, q1, sizeof q1, 1) < 0 || shquote(s, q2, sizeof q2, 0) < 0)
         return toolong();
-    int n = snprintf(tmpbuf, LINBUFSIZ, "view %s %s", q1, q2);
+    int n = snprintf(tmpbuf, LINBUFSIZ, "start view %s %s", q1, q2);
     if (n < 0 || n >= LINBUFSIZ)
         return toolong();
     zruncmd(tmpbuf);

@@ -2,6 +2,7 @@
 // around them.
 #include "cmd/exit.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include "cmd/macros.h"
 #include "cmd/settings.h"
 #include "platform/sysinfo.h"
+#include "platform/thread.h"
+#include "platform/wakeup.h"
 #include "sys/alarm.h"
 #include "sys/console.h"
 #include "sys/files/filenum.h"
@@ -115,8 +118,15 @@ void ermsg(const char *msg)
     tlog(F110, "Protocol Error:", msg, 0);
 }
 
-void trap(int sig)
+volatile int intrdefer = 0;
+volatile int intrjumpok = 0;
+static volatile sig_atomic_t intrpending = 0;
+
+[[noreturn]] static void trapexit(int sig)
 {
+    intrpending = 0;
+    intrdefer = 0;
+    intrjumpok = 0;
     if (debuglogon)
         debug(F101, "^C trap() caught signal", "", sig);
     zclosefn(ZXINFN);
@@ -125,6 +135,41 @@ void trap(int sig)
     conputs("^C...\n");
     alarm_cancel();
     sig_longjump(cmjbuf, 1);
+}
+
+// Leaving a command through the jump while it holds a lock (the console's
+// wait, the allocator, a stream) would hang the program later, so while
+// the command loop runs the interrupt is only marked. A keyboard read is
+// woken for it with Ctrl-U, which abandons the line being typed and
+// returns to the loop.
+void trap(int sig)
+{
+    if (intrdefer && !intrjumpok && conkbd) {
+        intrpending = sig;
+        wakeup_post();
+        return;
+    }
+    trapexit(sig);
+}
+
+void intrpoint()
+{
+    if (intrpending)
+        trapexit(intrpending);
+}
+
+static void intrhelper(void *)
+{
+    while (wakeup_wait() == 0)
+        putkey(21);
+}
+
+int intrinit()
+{
+    static thread_id helper;
+    if (wakeup_init() < 0)
+        return -1;
+    return thread_start(&helper, intrhelper, nullptr, THREAD_MIN_STACK);
 }
 
 void nulltrap(int sig)
@@ -157,6 +202,8 @@ int moreprompt()
         std::printf("more? (Y or space-bar for yes, N for no) ");
         std::fflush(stdout);
         int c = coninc(0);
+        if (intrpending)
+            return 0;
         int yes;
         if (c == '\n' || c == '\r' || c == ' ' || c == 'Y' || c == 'y')
             yes = 1;

@@ -57,6 +57,19 @@ static int evalatom(cmevalfn f)
     return 0;
 }
 
+// The atom a parse function works on: the default for an empty field, then
+// evaluated; 0, or CM_ERROR / CM_REPORTED.
+static int takeatom(const char *def, cmevalfn f)
+{
+    if (!atmbuf[0])
+        cm_setatom(def);
+    if (!cm_atomfull && f && evalatom(f) < 0)
+        return CM_ERROR;
+    if (cm_atomfull)
+        return cm_toolong();
+    return 0;
+}
+
 void cm_unbrace(char *s)
 {
     size_t n = std::strlen(s);
@@ -105,12 +118,8 @@ int cmkey2(const kwentry *table, int n, const char *help, const char *def, const
         switch (zz) {
         case GW_BLANK:
         case GW_EOL:
-            if (!atmbuf[0])
-                cm_setatom(def);
-            if (!cm_atomfull && f && evalatom(f) < 0)
-                return CM_ERROR;
-            if (cm_atomfull)
-                return cm_toolong();
+            if ((y = takeatom(def, f)) < 0)
+                return y;
             y = kwlookup(table, atmbuf, n, &x);
             if (y >= 0 || y == CM_EMPTY)
                 return y;
@@ -138,10 +147,8 @@ int cmkey2(const kwentry *table, int n, const char *help, const char *def, const
                 }
                 cm_setatom(def);
             }
-            if (!cm_atomfull && f && evalatom(f) < 0)
-                return CM_ERROR;
-            if (cm_atomfull)
-                return cm_toolong();
+            if ((y = takeatom("", f)) < 0)
+                return y;
             y = kwlookup(table, atmbuf, n, &x);
             if (y == -2 || y == CM_EMPTY) {
                 ringbell(2);
@@ -218,19 +225,17 @@ int cmfld(const char *help, const char *def, char **out, cmevalfn f)
             return zz;
         switch (zz) {
         case GW_BLANK:
-        case GW_EOL:
-            if (!atmbuf[0])
+        case GW_EOL: {
+            int r = takeatom(def, f);
+            if (r < 0)
+                return r;
+            if (!atmbuf[0])             // evaluated to nothing
                 cm_setatom(def);
-            if (!cm_atomfull && f && evalatom(f) < 0)
-                return CM_ERROR;
-            if (!atmbuf[0])
-                cm_setatom(def);
-            if (cm_atomfull)
-                return cm_toolong();
             if (!atmbuf[0])
                 return CM_EMPTY;
             *out = atmbuf;
             return zz;
+        }
         case GW_ESC:
             if (!atmbuf[0] && *def) {
                 cm_say("%s ", def);
@@ -271,7 +276,7 @@ static int xxescn(const char **s, long *full);
 int cmnum(const char *help, const char *def, int radix, int *n, cmevalfn f)
 {
     if (radix != 10) {
-        cm_say("cmnum: illegal radix - %d\n", radix);
+        std::fprintf(stderr, "cmnum: illegal radix - %d\n", radix);
         return CM_REPARSE;
     }
     char *s;

@@ -18,6 +18,7 @@
 #define HLPLW 78        // width of a help line: four columns
 #define RECALLDEF 10    // commands kept for recall unless SET otherwise
 #define READTRIES 3     // failing console reads tried again per field
+#define CMDBUFSZ (CMDBL + 4)   // a little room past the limit for a line end appended by a caller
 
 char *cmdbuf;
 char *savbuf;
@@ -33,7 +34,6 @@ int cm_atomfull;
 char *cm_shownprompt;
 
 static char *atybuf;            // work copy when the atom is copied onto itself
-static char *filbuf;            // file name found by completion
 static char *cmprom;            // prompt template
 static char *hlpbuf;            // ? help line being built
 static int promptset;
@@ -58,7 +58,7 @@ static int rcur = -1;           // where recall navigation stands
 struct cmpstate {
     int cmflgs, ungw, ungwf, echo, fieldlen;
     long bp, pp, np;
-    char *cmdbuf, *savbuf, *hlpbuf, *atmbuf, *atxbuf, *atybuf, *filbuf;
+    char *cmdbuf, *savbuf, *hlpbuf, *atmbuf, *atxbuf, *atybuf;
 };
 static cmpstate cmp[CMDDEP];
 static int cmpdepth;
@@ -111,16 +111,15 @@ static void copyn(char *dst, const char *src, size_t size)
 
 int cmbufsetup()
 {
-    cmdbuf = static_cast<char *>(std::calloc(CMDBL + 4, 1));
-    savbuf = static_cast<char *>(std::calloc(CMDBL + 4, 1));
-    atxbuf = static_cast<char *>(std::calloc(CMDBL + 4, 1));
+    cmdbuf = static_cast<char *>(std::calloc(CMDBUFSZ, 1));
+    savbuf = static_cast<char *>(std::calloc(CMDBUFSZ, 1));
+    atxbuf = static_cast<char *>(std::calloc(CMDBUFSZ, 1));
     atmbuf = static_cast<char *>(std::calloc(ATMBL, 1));
     atybuf = static_cast<char *>(std::calloc(ATMBL, 1));
-    filbuf = static_cast<char *>(std::calloc(ATMBL, 1));
     cmprom = static_cast<char *>(std::calloc(PROMPTL, 1));
     cm_shownprompt = static_cast<char *>(std::calloc(PROMPTL, 1));
     hlpbuf = static_cast<char *>(std::calloc(HLPBL, 1));
-    if (!cmdbuf || !savbuf || !atxbuf || !atmbuf || !atybuf || !filbuf || !cmprom || !cm_shownprompt || !hlpbuf)
+    if (!cmdbuf || !savbuf || !atxbuf || !atmbuf || !atybuf || !cmprom || !cm_shownprompt || !hlpbuf)
         return -1;
     if (!cmrecallinit(RECALLDEF))
         return -1;
@@ -169,6 +168,7 @@ static const char *recalled(int i)
 static void resetptrs()
 {
     bp = pp = np = cmdbuf;
+    cm_fnfield = 0;
     cm_fieldlen = 0;
     inword = 0;
     ungw = 0;
@@ -178,15 +178,19 @@ static void resetptrs()
 
 void cmstart(int echo)
 {
-    std::memset(cmdbuf, 0, CMDBL + 1);
-    savbuf[0] = atmbuf[0] = atxbuf[0] = atybuf[0] = filbuf[0] = '\0';
+    std::memset(cmdbuf, 0, CMDBUFSZ);
+    savbuf[0] = atmbuf[0] = atxbuf[0] = atybuf[0] = '\0';
     cmecho = echo;
     resetptrs();
 }
 
 void cmreset()
 {
-    atmbuf[0] = atxbuf[0] = atybuf[0] = filbuf[0] = '\0';
+    // Whatever stands after the text's end must never be read as text once
+    // typed characters follow it.
+    size_t l = strnlen(cmdbuf, CMDBUFSZ - 1);
+    std::memset(cmdbuf + l, 0, CMDBUFSZ - l);
+    atmbuf[0] = atxbuf[0] = atybuf[0] = '\0';
     resetptrs();
 }
 
@@ -319,29 +323,30 @@ int cmsetatom(const char *s)
     return n;
 }
 
-int addbuf(const char *s)
+// Type s at bp, leaving keep places of the buffer free.
+static int typein(const char *s, long keep)
 {
     int n = 0;
     long room = CMDBL - (bp - cmdbuf);
-    for (; *s && room > 1; room--)
+    for (; *s && room > keep; room--)
         bp[n++] = *s++;
     bp += n;
-    if (room > 0)
-        *bp++ = ' ';
     cut(bp);
+    return n;
+}
+
+int addbuf(const char *s)
+{
+    int n = typein(s, 1);
+    if (bp - cmdbuf < CMDBL)
+        *bp++ = ' ';
     np = bp;
     return n;
 }
 
 int cm_type(const char *s)
 {
-    int n = 0;
-    long room = CMDBL - (bp - cmdbuf);
-    for (; *s && room > 0; room--)
-        bp[n++] = *s++;
-    bp += n;
-    cut(bp);
-    return n;
+    return typein(s, 0);
 }
 
 void cm_untype()
@@ -421,7 +426,7 @@ static void showline(const char *line)
         while (n-- > 0)
             out(" ");
     }
-    std::memset(cmdbuf, 0, CMDBL + 1);
+    std::memset(cmdbuf, 0, CMDBUFSZ);
     copyn(cmdbuf, line, CMDBL + 1);
     resetptrs();
     if (cmecho) {
@@ -619,7 +624,7 @@ int gtword()
             return fieldend(bp, GW_ESC);
         }
 
-        if (c == 8 || c == 127) {
+        if (c == 8 || c == 127 || c == 23) {    // BS, DEL, Ctrl-W
             if (!typed)
                 delrange(bp, bp + 1);
             if (bp == cmdbuf) {
@@ -630,11 +635,19 @@ int gtword()
                 }
                 return gwreparse();
             }
+            char *p = bp - 1;
+            if (c == 23) {
+                p = bp;
+                while (p > cmdbuf && p[-1] == ' ')
+                    p--;
+                while (p > cmdbuf && p[-1] != ' ')
+                    p--;
+            }
             if (typed)
-                echoerase(1);
-            bp--;
-            delrange(bp, bp + 1);
-            if (bp > pp) {
+                echoerase(static_cast<int>(bp - p));
+            delrange(p, bp);
+            bp = p;
+            if (c != 23 && bp > pp) {
                 rescan(fs);
                 continue;
             }
@@ -649,29 +662,6 @@ int gtword()
                 delrange(cmdbuf, bp + 1);
             }
             resetptrs();
-            return gwreparse();
-        }
-
-        if (c == 23) {      // Ctrl-W
-            if (!typed)
-                delrange(bp, bp + 1);
-            if (bp == cmdbuf) {
-                ringbell(2);
-                if (typed) {
-                    cut(cmdbuf);
-                    resetptrs();
-                }
-                return gwreparse();
-            }
-            char *p = bp;
-            while (p > cmdbuf && p[-1] == ' ')
-                p--;
-            while (p > cmdbuf && p[-1] != ' ')
-                p--;
-            if (typed)
-                echoerase(static_cast<int>(bp - p));
-            delrange(p, bp);
-            bp = p;
             return gwreparse();
         }
 
@@ -731,15 +721,14 @@ int cmpush()
     if (cmpdepth >= CMDDEP)
         return -1;
     cmpstate &s = cmp[cmpdepth];
-    s.cmdbuf = dupn(cmdbuf, CMDBL + 4);
-    s.savbuf = dupn(savbuf, CMDBL + 4);
-    s.atxbuf = dupn(atxbuf, CMDBL + 4);
+    s.cmdbuf = dupn(cmdbuf, CMDBUFSZ);
+    s.savbuf = dupn(savbuf, CMDBUFSZ);
+    s.atxbuf = dupn(atxbuf, CMDBUFSZ);
     s.hlpbuf = dupn(hlpbuf, HLPBL);
     s.atmbuf = dupn(atmbuf, ATMBL);
     s.atybuf = dupn(atybuf, ATMBL);
-    s.filbuf = dupn(filbuf, ATMBL);
-    if (!s.cmdbuf || !s.savbuf || !s.atxbuf || !s.hlpbuf || !s.atmbuf || !s.atybuf || !s.filbuf) {
-        char *all[] = {s.cmdbuf, s.savbuf, s.atxbuf, s.hlpbuf, s.atmbuf, s.atybuf, s.filbuf};
+    if (!s.cmdbuf || !s.savbuf || !s.atxbuf || !s.hlpbuf || !s.atmbuf || !s.atybuf) {
+        char *all[] = {s.cmdbuf, s.savbuf, s.atxbuf, s.hlpbuf, s.atmbuf, s.atybuf};
         for (char *p : all)
             std::free(p);
         return -1;
@@ -762,14 +751,13 @@ int cmpop()
     if (cmpdepth < 1)
         return -1;
     cmpstate &s = cmp[--cmpdepth];
-    std::memcpy(cmdbuf, s.cmdbuf, CMDBL + 4);
-    std::memcpy(savbuf, s.savbuf, CMDBL + 4);
-    std::memcpy(atxbuf, s.atxbuf, CMDBL + 4);
+    std::memcpy(cmdbuf, s.cmdbuf, CMDBUFSZ);
+    std::memcpy(savbuf, s.savbuf, CMDBUFSZ);
+    std::memcpy(atxbuf, s.atxbuf, CMDBUFSZ);
     std::memcpy(hlpbuf, s.hlpbuf, HLPBL);
     std::memcpy(atmbuf, s.atmbuf, ATMBL);
     std::memcpy(atybuf, s.atybuf, ATMBL);
-    std::memcpy(filbuf, s.filbuf, ATMBL);
-    char *all[] = {s.cmdbuf, s.savbuf, s.atxbuf, s.hlpbuf, s.atmbuf, s.atybuf, s.filbuf};
+    char *all[] = {s.cmdbuf, s.savbuf, s.atxbuf, s.hlpbuf, s.atmbuf, s.atybuf};
     for (char *p : all)
         std::free(p);
     cmflgs = s.cmflgs;

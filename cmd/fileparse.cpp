@@ -26,6 +26,20 @@ static int fnword(int first)
     return zz;
 }
 
+// The name of the field: the default when empty, one pair of braces off;
+// 0, or CM_EMPTY / CM_REPORTED.
+static int fnatom(const char *def)
+{
+    if (!atmbuf[0])
+        cm_setatom(def);
+    if (cm_atomfull)
+        return cm_toolong();
+    if (!atmbuf[0])
+        return CM_EMPTY;
+    cm_unbrace(atmbuf);
+    return 0;
+}
+
 // The typed part with "*" appended, expanded as typed and then evaluated:
 // the number of names, or a negative result after its message.
 static int fnexpand(cmevalfn f)
@@ -124,13 +138,8 @@ int cmifi(const char *help, const char *def, char **out, int *wild, int dirflg, 
         switch (zz) {
         case GW_BLANK:
         case GW_EOL:
-            if (!atmbuf[0])
-                cm_setatom(def);
-            if (cm_atomfull)
-                return cm_toolong();
-            if (!atmbuf[0])
-                return CM_EMPTY;
-            cm_unbrace(atmbuf);
+            if (int r = fnatom(def))
+                return r;
             for (int pass = 0; pass < 2; pass++) {
                 char *name = atmbuf;
                 if (pass == 1) {
@@ -300,13 +309,8 @@ int cmdir(const char *help, const char *def, char **out, cmevalfn f)
         switch (zz) {
         case GW_BLANK:
         case GW_EOL:
-            if (!atmbuf[0])
-                cm_setatom(def);
-            if (cm_atomfull)
-                return cm_toolong();
-            if (!atmbuf[0])
-                return CM_EMPTY;
-            cm_unbrace(atmbuf);
+            if (int r = fnatom(def))
+                return r;
             *out = atmbuf;
             if (isdir(atmbuf))
                 return zz;

@@ -64,18 +64,29 @@ static int openlog(const logdesc &lg, const char *name, int append)
     return 1;
 }
 
+static void tlogrec(int code, const char *s1, const char *s2, int64_t n)
+{
+    tlog(code, s1, s2, n);
+}
+
+// Opens the debug or transaction log and writes its three header records.
+static int openheaded(int designator, const char *name, int append, const char *title,
+                      void (*rec)(int, const char *, const char *, int64_t))
+{
+    const logdesc &lg = logs[designator];
+    *lg.flag = openlog(lg, name, append);
+    if (!*lg.flag)
+        return 0;
+    char *tp = nullptr;
+    rec(F110, title, vertext, 0);
+    rec(F100, " OS/2", "", 0);
+    rec(F100, os2_timetext(&tp), "", 0);
+    return 1;
+}
+
 int opendebuglog(const char *name, int append)
 {
-    if (!openlog(logs[LOGD_DEBUG], name, append)) {
-        debuglogon = 0;
-        return 0;
-    }
-    debuglogon = 1;
-    char *tp = nullptr;
-    debug(F110, "Debug Log ", vertext, 0);
-    debug(F100, " OS/2", "", 0);
-    debug(F100, os2_timetext(&tp), "", 0);
-    return 1;
+    return openheaded(LOGD_DEBUG, name, append, "Debug Log ", debug);
 }
 
 int openpktlog(const char *name, int append)
@@ -90,16 +101,7 @@ int openseslog(const char *name, int append)
 
 int opentlog(const char *name, int append)
 {
-    if (!openlog(logs[LOGD_TRANS], name, append)) {
-        tralogon = 0;
-        return 0;
-    }
-    tralogon = 1;
-    char *tp = nullptr;
-    tlog(F110, "Transaction Log:", vertext, 0);
-    tlog(F100, " OS/2", "", 0);
-    tlog(F100, os2_timetext(&tp), "", 0);
-    return 1;
+    return openheaded(LOGD_TRANS, name, append, "Transaction Log:", tlogrec);
 }
 
 int dolog(int designator)

@@ -2,6 +2,7 @@
 #include "cmd/macros.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -298,18 +299,24 @@ int delmac(char *name)
     return 0;
 }
 
-int mlook(macentry *table, char *name, int n)
+// What mlook and mlookexact share: the name in lower case, and the macro
+// table itself looked at only as far as it is filled (guarded leftovers
+// gone first); -3 when there is nothing to look for.
+static int lookprep(macentry *table, char *name, int *n)
 {
     lowername(name);
-    if (!*name || n < 1)
-        return -3;
     if (table == macrotable) {
         macpurge();
-        if (n > nmacros)
-            n = nmacros;
-        if (n < 1)
-            return -3;
+        if (*n > nmacros)
+            *n = nmacros;
     }
+    return !*name || *n < 1 ? -3 : 0;
+}
+
+int mlook(macentry *table, char *name, int n)
+{
+    if (lookprep(table, name, &n) < 0)
+        return -3;
     size_t len = strlen(name);
     for (int i = 0; i < n - 1; i++) {
         if (strcmp(table[i].name, name) == 0)
@@ -322,14 +329,8 @@ int mlook(macentry *table, char *name, int n)
 
 int mlookexact(macentry *table, char *name, int n)
 {
-    lowername(name);
-    if (!*name || n < 1)
+    if (lookprep(table, name, &n) < 0)
         return -3;
-    if (table == macrotable) {
-        macpurge();
-        if (n > nmacros)
-            n = nmacros;
-    }
     for (int i = 0; i < n; i++)
         if (strcmp(table[i].name, name) == 0)
             return i;
@@ -419,7 +420,8 @@ int arrayref(const char *text, int *letter, int *index)
         return CM_REPORTED;
     }
     *letter = c;
-    *index = (int)n;
+    // Beyond any dimension, and never wrapped into a small index.
+    *index = n > INT_MAX ? INT_MAX : (int)n;
     return 0;
 }
 

@@ -93,6 +93,7 @@ int palvex_main(int argc, char **argv)
     if (os2_startup() < 0)
         fatal("Can't initialize!");
     sigignore();
+    intrinit();
     sstate = 0;
 
     if (getiobs() < 0)

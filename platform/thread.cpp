@@ -101,19 +101,22 @@ static thread_local sigset_t mc_saved;
 
 void mustcomplete_begin()
 {
-    if (mc_depth++ > 0)
-        return;
-    sigset_t all;
+    // Block first, count after: a signal between the two would otherwise jump
+    // away with the depth counted and leave every later section unprotected.
+    sigset_t all, old;
     async_signals(&all);
-    if (pthread_sigmask(SIG_BLOCK, &all, &mc_saved) != 0)
-        sigemptyset(&mc_saved);
+    if (pthread_sigmask(SIG_BLOCK, &all, &old) != 0)
+        sigemptyset(&old);
+    if (mc_depth++ == 0)
+        mc_saved = old;
 }
 
 void mustcomplete_end()
 {
-    if (mc_depth <= 0 || --mc_depth > 0)
+    if (mc_depth <= 0)
         return;
-    pthread_sigmask(SIG_SETMASK, &mc_saved, nullptr);
+    if (--mc_depth == 0)
+        pthread_sigmask(SIG_SETMASK, &mc_saved, nullptr);
 }
 
 void thread_sleep_ms(long ms)

@@ -38,14 +38,42 @@ static bool kbdthread_running;
 static int pmfd = -1;
 static int pmopen = 0;
 
+// The queue's lock is held only inside a must-complete section: an interrupt
+// handler that jumps away (Ctrl-C during a transfer's key check) must never
+// leave it held, or the keyboard thread would block for ever on its next put.
 static bool lock()
 {
-    return mutex_request(hmtx_evtq, SEM_FOREVER) == SEM_OK;
+    mustcomplete_begin();
+    if (mutex_request(hmtx_evtq, SEM_FOREVER) == SEM_OK)
+        return true;
+    mustcomplete_end();
+    return false;
 }
 
 static void unlock()
 {
     mutex_release(hmtx_evtq);
+    mustcomplete_end();
+}
+
+// Waits for the queue's event in short slices, each a must-complete section, so
+// a signal is taken between slices, never inside the semaphore's own lock.
+static int evtq_sigsafe_wait(long ms)
+{
+    const long slice = 50;
+    for (;;) {
+        long part = (ms == SEM_FOREVER || ms > slice) ? slice : ms;
+        mustcomplete_begin();
+        int rc = event_wait(hev_evtq, part);
+        mustcomplete_end();
+        if (rc != SEM_TIMEOUT)
+            return rc;
+        if (ms != SEM_FOREVER) {
+            ms -= part;
+            if (ms <= 0)
+                return SEM_TIMEOUT;
+        }
+    }
 }
 
 int evtq_init()
@@ -257,7 +285,7 @@ static long timo_ms(int timo)
 conevent evtq_wait(int timo)
 {
     conevent ev{};
-    if (event_wait(hev_evtq, timo_ms(timo)) != SEM_OK || !evtq_get(&ev))
+    if (evtq_sigsafe_wait(timo_ms(timo)) != SEM_OK || !evtq_get(&ev))
         return make(CE_ERROR, 0);
     return ev;
 }
@@ -266,7 +294,7 @@ int congetkey(int timo)
 {
     long ms = timo_ms(timo);
     for (;;) {
-        if (event_wait(hev_evtq, ms) != SEM_OK)
+        if (evtq_sigsafe_wait(ms) != SEM_OK)
             return -1;
         conevent ev;
         if (!evtq_get(&ev))

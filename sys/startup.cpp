@@ -7,9 +7,6 @@
 #include "cmd/log.h"
 #include "cmd/settings.h"
 #include "net/netline.h"
-
-int os2_netinit();
-void netcleanup();
 #include "platform/signals.h"
 #include "platform/sysinfo.h"
 #include "platform/term.h"

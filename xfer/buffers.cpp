@@ -89,34 +89,33 @@ int makebuf(int n, int size, char *buf, pktslot *table)
     return slotsize;
 }
 
-int mksbuf(int n)
+// One pool cut into n free slots, its sequence table emptied.
+static int cutpool(int n, int size, char *pool, pktslot *table, int *seqtbl, int *use, int *nfree)
 {
-    int r = makebuf(n, bigsbsiz, sbufpool, s_pkt);
+    int r = makebuf(n, size, pool, table);
     if (r < 0)
         return r;
-    for (int i = 0; i < 64; i++) {
-        sseqtbl[i] = -1;
-        ackmark[i] = 0;
-    }
+    for (int i = 0; i < 64; i++)
+        seqtbl[i] = -1;
     for (int i = 0; i < MAXWS; i++)
-        sbufuse[i] = 0;
+        use[i] = 0;
     wslotsused = 0;
-    sbufnum = n;
+    *nfree = n;
+    return r;
+}
+
+int mksbuf(int n)
+{
+    int r = cutpool(n, bigsbsiz, sbufpool, s_pkt, sseqtbl, sbufuse, &sbufnum);
+    if (r >= 0)
+        for (int i = 0; i < 64; i++)
+            ackmark[i] = 0;
     return r;
 }
 
 int mkrbuf(int n)
 {
-    int r = makebuf(n, bigrbsiz, rbufpool, r_pkt);
-    if (r < 0)
-        return r;
-    for (int i = 0; i < 64; i++)
-        rseqtbl[i] = -1;
-    for (int i = 0; i < MAXWS; i++)
-        rbufuse[i] = 0;
-    wslotsused = 0;
-    rbufnum = n;
-    return r;
+    return cutpool(n, bigrbsiz, rbufpool, r_pkt, rseqtbl, rbufuse, &rbufnum);
 }
 
 int window(int n)

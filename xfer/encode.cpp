@@ -168,25 +168,27 @@ static int enc1(char *o, int a, int count)
 
 // Encode b (with count more equal bytes) at size; when that passes the
 // capacity e, the character's whole encoding moves to the next packet (for a
-// doubled byte only the copy that did not fit). Returns the new size.
+// doubled byte only the copy that did not fit). Nothing is written past e, so
+// a slot cut to the packet length is never overrun. Returns the new size.
 static int putch(int b, int count, int size, int e)
 {
-    int start = size;
-    int first = enc1(encdata + size, b, count == 1 ? 0 : count);
-    size += first;
-    int doubled = count == 1;
-    if (doubled)
-        size += enc1(encdata + size, b, 0);
+    char tmp[2 * 9];
+    int first = enc1(tmp, b, count == 1 ? 0 : count);
+    int len = first;
+    if (count == 1)
+        len += enc1(tmp + first, b, 0);
     if (count >= 2)
         reptotal += count + 1;
-    if (size <= e)
-        return size;
-    int cut = doubled && start + first <= e ? start + first : start;
-    if (cut == 0)
-        cut = first;   // a packet carries at least one character
-    leftlen = size - cut;
-    memcpy(leftover, encdata + cut, (size_t)leftlen);
-    return cut;
+    int keep = len;
+    if (size + len > e) {
+        keep = count == 1 && size + first <= e ? first : 0;
+        if (size == 0 && keep == 0)
+            keep = first;   // a packet carries at least one character
+    }
+    memcpy(encdata + size, tmp, (size_t)keep);
+    leftlen = len - keep;
+    memcpy(leftover, tmp + keep, (size_t)leftlen);
+    return size + keep;
 }
 
 int pktcapacity(int bufmax)

@@ -318,6 +318,7 @@ int tinit()
         return r;
     whatdoing = ACT_NONE;
     shiftstate = 0;
+    dlepend = 0;
     whatru = 0;
     return 0;
 }

@@ -680,15 +680,17 @@ static const action actions[NPACTIONS + 1] = {
     a_interrupted, a_unexpected,                                                   // 55-56
 };
 
-// A start letter is an event only as the letter the command left, or as a
-// generic command's letter the server took from a G packet; a packet whose
-// type is one of them is a packet of an unknown type.
-static int lookup(int c, int fromsstate)
+// A start letter is an event only as the letter the command left (the
+// first event of the transaction), or as a generic command's letter that the
+// server took from a G packet; a packet whose type is a start letter is a
+// packet of an unknown type, and so is a lower-case generic letter but q.
+static int lookup(int c, int fromsstate, int first)
 {
     int lower = c >= 'a' && c <= 'z';
     if (lower && !fromsstate)
         return stateother[protostate];
-    if (fromsstate && protostate == PS_GENERIC && c != SS_QUIT && (lower || c <= 32 || c >= 127))
+    if (fromsstate && !first && protostate == PS_GENERIC && c != SS_QUIT &&
+        (lower || c <= 32 || c >= 127))
         return stateother[PS_GENERIC];
     int e = c - 32;
     if (e < 0 || e >= NPEVENTS)
@@ -698,10 +700,10 @@ static int lookup(int c, int fromsstate)
 
 int protosm()
 {
-    for (;;) {
+    for (int first = 1;; first = 0) {
         int fromsstate = sstate != 0;
         int c = input();
-        int a = lookup(c, fromsstate);
+        int a = lookup(c, fromsstate, first);
         if (a == 0 || a == PA_NONE || a > NPACTIONS)
             continue;
         curevent = c;

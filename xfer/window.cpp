@@ -212,6 +212,16 @@ static int nevernaked(int n)
     return i < 0 || s_pkt[i].pk_rtr == 0;
 }
 
+// The next packet that is not our own echo.
+static int readpast()
+{
+    int type;
+    do
+        type = rpack();
+    while (type == 'e');
+    return type;
+}
+
 static int recvside()
 {
     if (wslots > 1) {
@@ -224,10 +234,7 @@ static int recvside()
         }
     }
     for (;;) {
-        int type;
-        do
-            type = rpack();
-        while (type == 'e');
+        int type = readpast();
         if (type == -1)
             return leave(failwith("Receive window full.", "Receive window full."));
         if (chkxferkey() < 0)
@@ -308,10 +315,7 @@ static int sendside()
         return leave('Y');
     }
     for (;;) {
-        int type;
-        do
-            type = rpack();
-        while (type == 'e');
+        int type = readpast();
         if (type == -1)
             return leave(failwith("Receive window full", "Can't allocate receive buffer"));
         if (chkxferkey() < 0)

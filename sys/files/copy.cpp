@@ -54,41 +54,51 @@ static int copyattrs(const char *from, const char *to)
     return rc;
 }
 
-int zcopy(const char *src, const char *dst)
+static int copyto(const char *src, const char *t)
 {
-    debug(F110, "zcopy source", src, 0);
-    debug(F110, "zcopy destination", dst, 0);
+    fsinfo st;
+    if (fs_stat(src, &st) != 0 || fs_copyfile(src, t) != 0)
+        return -1;
+    // attributes go on while the copy is still writable; a copy that
+    // cannot take them is no copy
+    if (copyattrs(src, t) == 0 && fs_chmod(t, st.mode) == 0)
+        return 0;
+    remove(t);
+    return -1;
+}
+
+static int renameto(const char *src, const char *t)
+{
+    return fs_rename(src, t) == 0 ? 0 : -1;
+}
+
+// One operation from src to dst, or into dst when it is a directory.
+static int todest(const char *src, const char *dst, const char *what,
+                  int (*op)(const char *, const char *))
+{
+    char msg[32];
+    snprintf(msg, sizeof msg, "%s %s", what, op == copyto ? "source" : "old");
+    debug(F110, msg, src, 0);
+    snprintf(msg, sizeof msg, "%s %s", what, op == copyto ? "destination" : "new");
+    debug(F110, msg, dst, 0);
     if (!src || !dst)
         return -1;
-    char *t = target(src, dst, "zcopy");
+    char *t = target(src, dst, what);
     if (!t)
         return -1;
-    fsinfo st;
-    int rc = -1;
-    if (fs_stat(src, &st) == 0 && fs_copyfile(src, t) == 0) {
-        // attributes go on while the copy is still writable; a copy that
-        // cannot take them is no copy
-        if (copyattrs(src, t) == 0 && fs_chmod(t, st.mode) == 0)
-            rc = 0;
-        else
-            remove(t);
-    }
+    int rc = op(src, t);
     free(t);
     return rc;
 }
 
+int zcopy(const char *src, const char *dst)
+{
+    return todest(src, dst, "zcopy", copyto);
+}
+
 int zrename(const char *oldname, const char *newname)
 {
-    debug(F110, "zrename old", oldname, 0);
-    debug(F110, "zrename new", newname, 0);
-    if (!oldname || !newname)
-        return -1;
-    char *t = target(oldname, newname, "zrename");
-    if (!t)
-        return -1;
-    int rc = fs_rename(oldname, t) == 0 ? 0 : -1;
-    free(t);
-    return rc;
+    return todest(oldname, newname, "zrename", renameto);
 }
 
 int zmkdir(const char *path)

@@ -5,7 +5,7 @@
 void zinreset();                  // forget what file 2 had read ahead
 void zoutreset();                 // empty file 3's buffer, start a new labeled receive
 int zoutclose();                  // file 3 closing: dump, then a CR held back; 0, -1
-int zlblclose();                  // file 3 closed: apply a received label; 0, -1 label incomplete or bad
+int zlblclose(int apply);         // file 3 closed: apply a received label (when apply); 0, -1 label incomplete or bad
 void rtolconv(const char *remote, char *local, int confine);   // zrtol, optionally without confining
 
 extern uint32_t zealistsize;      // bytes allocated for pFEAList (the list's own size word may lie)

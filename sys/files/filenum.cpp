@@ -136,7 +136,9 @@ int zclosefn(int n)
     int rc = 1;
     if (n == ZXOUTFN && zoutclose() < 0)
         rc = -1;
-    if (isstdio(fp[n])) {
+    // a label received on standard output names no file to apply it to
+    int named = !isstdio(fp[n]);
+    if (!named) {
         fp[n] = nullptr;
         fpcmd[n] = 0;
     } else if (zclosf(n) == 0) {
@@ -145,7 +147,7 @@ int zclosefn(int n)
     if (n == ZXOUTFN) {
         // The received label is applied (or dropped) with the file it came
         // in, so the next file starts with a fresh header test.
-        if (zlblclose() < 0)
+        if (zlblclose(named) < 0)
             rc = -1;
     } else if (n == ZXINFN) {
         ealist_free();

@@ -39,7 +39,8 @@ static int header(char *h, const char *name)
     memcpy(h, LBLTITLE, LBLTITLELEN);
     n += LBLTITLELEN;
     const char *ver = os2version();
-    n += putcounted(h + n, ver, strlen(ver));
+    size_t vl = ver ? strnlen(ver, 99) : 0;
+    n += putcounted(h + n, ver ? ver : "", vl);
     memcpy(h + n, "05PVERS", 7);
     n += 7;
     char num[24];
@@ -259,13 +260,13 @@ void zoutreset()
     lbl_tested = lbl_got = lbl_bad = 0;
 }
 
-int zlblclose()
+int zlblclose(int apply)
 {
     int rc = 0;
     if (binary == 3) {
         if (lbl_bad || lbl_recvpos) {
             rc = -1;
-        } else if (lbl_got && lblfeatures) {
+        } else if (apply && lbl_got && lblfeatures) {
             if (lblfeatures & ZA_EAS)
                 os2seteas(zcurname);
             zsetattrib(zcurname);

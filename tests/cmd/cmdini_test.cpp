@@ -14,15 +14,11 @@
 #include "cmd/cmdini.h"
 #include "cmd/cmdline.h"
 #include "cmd/macros.h"
+#include "filetext.h"
 #include "harness/pty.h"
 
 namespace {
 
-void spit(const std::string &path, const std::string &text)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
 
 std::string mkdirs(const std::string &path)
 {

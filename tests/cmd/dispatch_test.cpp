@@ -12,29 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "filetext.h"
 #include "harness/pty.h"
 
 namespace {
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
-void spit(const std::string &path, const std::string &text)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
 
-bool exists(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
 
 // The default line must not be a real port: the program then runs in
 // remote mode on its console, the same on every machine.
@@ -99,6 +83,11 @@ TEST(Dispatch, FieldMessages)
                    "Call me from inside a macro and I'll dump the argument stack\n"},
         {"echo {hello  world}\n", "hello  world\n"},
         {"nosuchcommand\n", "?No keywords match - nosuchcommand\n"},
+        {"!echo bang\n", "bang\n"},
+        {"@echo at\n", "at\n"},
+        {"<true\n", "?SET LINE or SET HOST required first\n"},
+        {"# no output\necho after-hash\n", "Palvex>after-hash\n"},
+        {"; no output\necho after-semi\n", "Palvex>after-semi\n"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.input);
@@ -186,6 +175,32 @@ TEST(Dispatch, LogTransactionsAndDebugging)
     EXPECT_NE(d2.find("]\n OS/2\n"), std::string::npos) << d2;
     EXPECT_NE(d2.find("text\n"), std::string::npos) << d2;
     EXPECT_EQ(slurp(dir + "/d1.log").find("text"), std::string::npos);
+}
+
+// Catches CLOSE of a READ or WRITE file that is not open complaining.
+TEST(Dispatch, CloseOfReadOrWriteFileNotOpenIsSilent)
+{
+    std::string out;
+    run("close read-file\nclose write-file\necho quiet\n", out);
+    size_t herald = out.find("HELP for help.");
+    ASSERT_NE(herald, std::string::npos) << out;
+    EXPECT_EQ(out.find('?', herald), std::string::npos) << out;
+    EXPECT_NE(out.find("quiet\n"), std::string::npos) << out;
+}
+
+// Catches LOG SESSION that appends without being asked, or replaces when
+// asked to append.
+TEST(Dispatch, LogSessionNewOrAppend)
+{
+    std::string dir = scratch_dir();
+    std::string out;
+    spit(dir + "/session.log", "old\n");
+    run("log session\nclose session-log\n", out, dir);
+    EXPECT_EQ(slurp(dir + "/session.log"), "") << out;
+    spit(dir + "/session.log", "old\n");
+    run("log session session.log append\nclose session-log\nclose session-log\n", out, dir);
+    EXPECT_EQ(slurp(dir + "/session.log"), "old\n") << out;
+    EXPECT_NE(out.find("?Session log wasn't open\n"), std::string::npos) << out;
 }
 
 // Catches a file or user name handed to the command processor so that its

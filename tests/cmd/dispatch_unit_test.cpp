@@ -17,8 +17,13 @@
 #include "cmd/logcmd.h"
 #include "cmd/macros.h"
 #include "cmd/parser.h"
+#include "cmd/inout.h"
 #include "cmd/settings.h"
+#include "filetext.h"
 #include "harness/pty.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,19 +76,7 @@ TEST(CommandTable, FlagsAreOnlyHiddenAndAbbreviation)
     EXPECT_EQ(abbrevs, 20);
 }
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
-bool exists(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
 
 struct ApcGuard : ::testing::Test {
     static void SetUpTestSuite()
@@ -109,7 +102,7 @@ struct ApcGuard : ::testing::Test {
     // recorded of it.
     std::string runapc(const std::string &text, int setting = 1)
     {
-        std::string log = dir + "/debug.log";
+        std::string log = dir + "/debug_log";
         EXPECT_EQ(opendebuglog(log.c_str(), 0), 1);
         apc_setting = setting;
         apc_running = 1;
@@ -140,7 +133,11 @@ TEST_F(ApcGuard, RefusesCommandsThatRunProgramsOrWriteFiles)
     };
     for (const char *cmd : refused) {
         SCOPED_TRACE(cmd);
-        std::string log = runapc(cmd);
+        // Commands that need an existing file are given the debug log.
+        std::string text = cmd;
+        for (size_t at; (at = text.find("debug.log")) != std::string::npos;)
+            text.replace(at, 9, dir + "/debug_log");
+        std::string log = runapc(text);
         EXPECT_NE(log.find("refused under APC"), std::string::npos) << log;
         EXPECT_EQ(success, 0);
     }
@@ -164,7 +161,7 @@ TEST_F(ApcGuard, NothingRunsOrIsWrittenUnderTheGuard)
     std::string made = dir + "/made";
     setenv("QX_TYPE", ("touch " + made + "-type").c_str(), 1);
     setenv("QX_WHO", ("touch " + made + "-who").c_str(), 1);
-    std::string cmds = "run touch " + made + "-run, type " + dir + "/debug.log, who " + dir + "/u, "
+    std::string cmds = "run touch " + made + "-run, type " + dir + "/debug_log, who " + dir + "/u, "
                        "log transactions " + made + "-log";
     runapc(cmds);
     for (const char *w : {"-run", "-type", "-who", "-log"}) {
@@ -179,6 +176,79 @@ TEST_F(ApcGuard, NothingRunsOrIsWrittenUnderTheGuard)
     closelog(LOGD_TRANS);
     unsetenv("QX_TYPE");
     unsetenv("QX_WHO");
+}
+
+// What the commands of a macro print, run through the command loop.
+std::string runmacro(const char *name, const std::string &def)
+{
+    std::string path = scratch_dir() + "/out";
+    fflush(stdout);
+    int saved = dup(1);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 1);
+    close(fd);
+    std::string n = name;
+    domac(n.data(), def.c_str());
+    fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    return slurp(path);
+}
+
+struct Loop : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        noinit = 1;
+        cmdini();
+    }
+};
+
+// Catches END that leaves success as it was, or that ends only a loop or
+// XIF body instead of the macro that holds it.
+TEST_F(Loop, EndSetsSuccessAndLeavesTheWholeMacro)
+{
+    runmacro("m", "end 3");
+    EXPECT_EQ(success, 0);
+    runmacro("m", "end");
+    EXPECT_EQ(success, 1);
+    EXPECT_EQ(maclvl, -1);
+    // A body run by a loop builder (a name beginning with "_for") from a
+    // user's macro: END in the body ends all three.
+    std::string b = "body", f = "_forx";
+    addmac(b.data(), "echo in-body, end 0, echo after-end");
+    addmac(f.data(), "do body, echo in-builder");
+    std::string out = runmacro("outer", "do _forx, echo in-outer");
+    EXPECT_EQ(out, "in-body\n");
+    EXPECT_EQ(maclvl, -1);
+    EXPECT_EQ(success, 1);
+}
+
+// Catches CLEAR without a keyword leaving the INPUT buffer as it was.
+TEST_F(Loop, ClearEmptiesTheInputBuffer)
+{
+    snprintf(inpbuf, sizeof inpbuf, "login: ");
+    inpbufp = 7;
+    runmacro("m", "clear");
+    EXPECT_EQ(inpbuf[0], '\0');
+    EXPECT_EQ(inpbufp, 0);
+    EXPECT_EQ(success, 1);
+}
+
+// Catches DO that does not find macros by abbreviation, or a word used as
+// a command that is not run as its macro with the rest as arguments.
+TEST_F(Loop, MacrosRunByNameOrWithDo)
+{
+    std::string n = "greeting";
+    addmac(n.data(), "echo hello, test");
+    std::string out = runmacro("m", "do greet one {two three}");
+    EXPECT_NE(out.find("hello\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Macro level: 1, ARGC = 3"), std::string::npos) << out;
+    EXPECT_NE(out.find("one"), std::string::npos) << out;
+    EXPECT_NE(out.find("two three"), std::string::npos) << out;
+    out = runmacro("m", "GREETING");
+    EXPECT_NE(out.find("hello\n"), std::string::npos) << out;
+    out = runmacro("m", "do nosuch");
+    EXPECT_NE(out.find("?No keywords match - nosuch"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -11,18 +11,12 @@
 #include <string>
 
 #include "cmd/log.h"
+#include "filetext.h"
 #include "harness/pty.h"
 #include "sys/files/files.h"
 
 namespace {
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 struct Rec {
     int code;

@@ -17,8 +17,9 @@ namespace {
 struct MacroTable : ::testing::Test {
     void SetUp() override
     {
-        if (!macrotable)
+        if (!macrotable) {
             ASSERT_EQ(allocmtab(), 0);
+        }
         while (nmacros > 0) {
             std::string n = macrotable[0].name;
             ASSERT_EQ(delmac(n.data()), 0);
@@ -222,6 +223,7 @@ TEST_F(MacroTable, ArrayReferencesAreCheckedWithTheirMessages)
         {"\\&a[3]", 0, 'a', 3, ""},
         {"&Z[0]", 0, 'z', 0, ""},
         {"\\&@[2]", 0, '`', 2, ""},
+        {"\\&a[4294967297]", 0, 'a', 2147483647, ""},
         {"\\&a[123456789012345678]", -9, 0, 0,
          "?Array reference too long - \\&a[123456789012345678]\n"},
         {"\\%a[1]", -9, 0, 0, "?Not an array - \\%a[1]\n"},

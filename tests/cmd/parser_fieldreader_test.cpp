@@ -348,6 +348,12 @@ TEST_F(ParserTest, AtomAndBufferHelpers)
     keys("x\r");
     EXPECT_EQ(words(fields()), "[x]");
 
+    // Typing a default into a nearly full buffer stops at the limit.
+    text(std::string(CMDBL - 2, 'x') + " ");
+    EXPECT_EQ(gtword(), GW_BLANK);
+    EXPECT_EQ(addbuf("a-long-default"), 0);
+    EXPECT_LE(std::strlen(cmdbuf), static_cast<size_t>(CMDBL));
+
     char t[] = "a\tb\t";
     untabify(t);
     EXPECT_STREQ(t, "a b ");
@@ -435,6 +441,21 @@ TEST_F(ParserTest, StandardInputEndIsEndOfInput)
     EXPECT_EQ(v.back().first, CM_EOF);
     EXPECT_EQ(dup2(saved, 0), 0);
     close(saved);
+}
+
+} // namespace
+
+namespace {
+
+// Catches old text after the end of a command handed over being read back
+// once typed characters follow it.
+TEST_F(ParserTest, NothingAfterTheTextEndIsRead)
+{
+    text("abcdefgh");
+    cmdbuf[3] = '\0';
+    cmreset();
+    keys("x\r");
+    EXPECT_EQ(words(fields()), "[abcx]");
 }
 
 } // namespace

@@ -346,8 +346,10 @@ TEST_F(ParserTest, Numbers)
     EXPECT_EQ(cmnum("", "", 10, &n, nullptr), CM_ERROR);     // no evaluator: no number
     out();
     text("8\r");
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(cmnum("", "", 8, &n, nullptr), CM_REPARSE);
-    EXPECT_EQ(out(), "cmnum: illegal radix - 8\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "cmnum: illegal radix - 8\n");
+    EXPECT_EQ(out(), "");
 }
 
 TEST(FieldHelpers, Chknum)

@@ -48,10 +48,15 @@ struct ParserTest : ::testing::Test {
         cmstart(1);
     }
 
+    // Failure messages go to standard output too: show what was captured
+    // (them included) when the test failed.
     void TearDown() override
     {
-        if (capturing)
-            ::testing::internal::GetCapturedStdout();
+        if (!capturing)
+            return;
+        std::string s = ::testing::internal::GetCapturedStdout();
+        if (HasFailure())
+            std::fprintf(stderr, "%s\n", s.c_str());
     }
 
     // What was printed since SetUp (after the prompt), and capture again.
@@ -60,6 +65,8 @@ struct ParserTest : ::testing::Test {
         std::fflush(stdout);
         std::string s = ::testing::internal::GetCapturedStdout();
         ::testing::internal::CaptureStdout();
+        if (HasFailure())
+            std::fprintf(stderr, "%s\n", s.c_str());
         if (s.compare(0, 3, "\rP>") == 0)
             s.erase(0, 3);
         return s;

@@ -31,6 +31,9 @@ static void exec_child(const std::vector<std::string> &args, const char *prog,
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (const auto &e : env)
         putenv(strdup(e.c_str()));
+    // The default line "com1" would be the machine's own serial console, and
+    // parallel tests would race for its lock: unless a test names a line, there is none.
+    setenv("PALVEX_COM1", "/nonexistent/com1", 0);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0)
         _exit(126);
     std::vector<char *> argv;

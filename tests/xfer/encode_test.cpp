@@ -14,8 +14,8 @@
 #include "sys/files/filenum.h"
 #include "sys/files/xferbuf.h"
 #include "xfer/buffers.h"
-#include "xfer/encode.h"
 #include "xfer/params.h"
+#include "xfer/encode.h"
 #include "xfer/protostate.h"
 
 static std::string sink;
@@ -362,4 +362,30 @@ TEST_F(Encode, ServerBufferRefusesWhatDoesNotFit)
     srvptr = srvbuf;
     EXPECT_EQ(pktdecode(big.c_str(), srvputc, 0), -1);
     EXPECT_EQ(strlen(srvbuf), (size_t)srvbufsiz - 1);
+}
+
+// With 32 slots a slot holds just one packet of the length in use: an
+// encoding that does not fit must not spill into the next slot's packet.
+TEST_F(Encode, NeverWritesPastTheSlot)
+{
+    binary = 1;
+    ebqflg = rptflg = lscapu = lpcapu = 1;
+    ASSERT_EQ(window(32), 0);
+    spsiz = adjpkl(9024, 32, bigsbsiz);
+    const int e = capacity(spsiz);
+    ASSERT_EQ(getsbuf(1), 1);
+    ASSERT_EQ(s_pkt[0].bf_len, spsiz + 6);
+    memset(s_pkt[1].bf_adr, 'Z', 8);
+    std::string in;
+    for (int i = 0; i < e - 1; i++)
+        in += (char)('a' + i % 26);
+    in += "\x8e\x8e" "abcdefgh";
+    memsrc = 1;
+    memptr = in.c_str();
+    getstate = 1;
+    EXPECT_EQ(getpkt(spsiz, 1), e - 1);
+    EXPECT_EQ(std::string(s_pkt[1].bf_adr, 8), std::string(8, 'Z'));
+    EXPECT_EQ(getpkt(spsiz, 1), 18);
+    EXPECT_STREQ(encdata, "#P&#N#P&#Nabcdefgh");
+    memsrc = 0;
 }

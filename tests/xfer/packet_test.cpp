@@ -49,7 +49,7 @@ TEST_F(Packets, ExactBytesWritten)
         {"type 3 check", 'D', 5, 3, "Hello#M#J", true, "\x01.%DHello#M#J\"QV\r", "", "", 0},
         {"blank-free check", 'D', 5, 4, "Hello#M#J", false, "\x01-%DHello#M#J.H\r", "", "", 0},
         {"empty ACK of 63", 'Y', 63, 1, "", false, "\x01#_Y>\r", "", "", 0},
-        {"94 is still normal", 'D', 1, 1, std::string(91, 'a'), true, "", "\x01~!D", "a", 97},
+        {"94 is still normal", 'D', 1, 1, std::string(91, 'a'), true, "", "\x01~!D", "a?\r", 97},
         {"95 is long", 'D', 1, 1, std::string(92, 'a'), true, "", "\x01 !D }B", "a!\r", 101},
         {"long with type 3", 'D', 2, 3, std::string(1000, 'b'), true, "", "\x01 \"D*U%", "b$XF\r", 1011},
     };
@@ -87,13 +87,13 @@ TEST_F(Packets, ParityPaddingAndTelnetNewline)
 {
     parity = 'e';
     const char *p = rpar();
-    ASSERT_STREQ(p, "z* @-&1~^! z0___D");   // with parity we ask for 8th-bit prefixing
+    ASSERT_STREQ(p, "z* @-#&1~^! z0___D");   // with parity we ask for 8th-bit prefixing
     spack('S', 0, 18, "z* @-#Y1~^! z0___D");
     EXPECT_EQ(line.getpkt(), "\x81" "5\xa0S\xfa\xaa\xa0\xc0-\xa3Y\xb1~\xde!\xa0\xfa" "0___DP\x8d");
     parity = 0;
 
     // the peer asks for two DEL pad characters before each packet
-    spar("z* \"?-#Y1~^! z0___D");
+    spar("z*\"?-#Y1~^! z0___D");
     EXPECT_EQ(npad, 2);
     spack('Y', 0, 0, "");
     EXPECT_EQ(line.getpkt(), "\x7f\x7f\x01# Y>\r");
@@ -157,6 +157,8 @@ TEST_F(Packets, WhatIsReadBack)
         {"normal length shorter than its check", "\x01#!Dx\r", 3, 0, 0, 'Q', ""},
         {"long length shorter than its check", hdrlong(1, 'D', 1) + "x\r", 3, 0, 0, 'Q', ""},
         {"a long NAK", hdrlong(1, 'N', 1) + "x\r", 1, 0, 0, 'Q', ""},
+        // its check would be taken from the header and even match it
+        {"a long length that ends before its data", "\x01 _D !$$\r", 2, 0, 0, 'Q', ""},
         {"sequence number 64", frame('D', 64, "abc"), 1, 0, 0, 'Q', ""},
         {"our own echo", frame('D', 3, "abc"), 1, 'D', 0, 'e', ""},
         {"a NAK while receiving", frame('N', 3, ""), 1, 'Y', 1, 'e', ""},

@@ -15,6 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "harness/pty.h"
 #include "cmd/cmdline.h"
 #include "cmd/settings.h"
 
@@ -279,6 +280,44 @@ bool waitopen(pid_t pid, const std::string &path, int ms)
     return false;
 }
 
+bool duo::open()
+{
+    dirs[0] = scratch_dir();
+    dirs[1] = scratch_dir();
+    return line.open();
+}
+
+static void online(peerspec &spec, const std::string &line, const std::string &dir)
+{
+    spec.cwd = dir;
+    spec.args.insert(spec.args.begin(), {"-Y", "-l", line});
+}
+
+void duo::start(peerspec onslave, peerspec onmaster)
+{
+    online(onslave, line.name, dirs[0]);
+    ASSERT_TRUE(p[0].start(onslave));
+    ASSERT_TRUE(waitopen(p[0].pid, line.name));
+    ASSERT_TRUE(again(p[1], onmaster));
+}
+
+bool duo::again(peer &q, peerspec onmaster)
+{
+    online(onmaster, "_" + std::to_string(PEERLINEFD), dirs[1]);
+    onmaster.linefd = line.master;
+    return q.start(onmaster);
+}
+
+std::string duo::file(int side, const std::string &name, bool *ok)
+{
+    return readfile(dirs[side] + "/" + name, ok);
+}
+
+bool duo::put(int side, const std::string &name, const std::string &data)
+{
+    return writefile(dirs[side] + "/" + name, data);
+}
+
 bool relay::open()
 {
     return side[0].open() && side[1].open();
@@ -311,6 +350,10 @@ void relay::start(pid_t a, pid_t b, const faults &f)
                 }
                 ssize_t o = 0;
                 for (ssize_t k = 0; k < n; k++) {
+                    if (f.cutafter >= 0 && moved + o >= f.cutafter) {
+                        dropped++;
+                        continue;
+                    }
                     if (f.drop && per(rng) < f.drop) {
                         dropped++;
                         continue;

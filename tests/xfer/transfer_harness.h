@@ -10,6 +10,7 @@
 //   relay               two pty pairs and a thread between their masters that copies
 //                       the bytes, dropping, damaging and delaying some when asked
 //   waitopen(pid, path) until the process holds path open (it opened its line)
+//   duo                 two peers on one pty pair
 //   files: writefile, readfile, randombytes, textlines
 #include <atomic>
 #include <cstdint>
@@ -58,6 +59,7 @@ struct faults {
     int delay = 0;       // per 10000 chunks: held back delayms first
     int delayms = 0;
     unsigned seed = 1;
+    long cutafter = -1;  // bytes passed before the line goes dead; -1 never
 };
 
 struct relay {
@@ -74,6 +76,22 @@ struct relay {
 };
 
 bool waitopen(pid_t pid, const std::string &path, int ms = 10000);
+
+// Two peers on one pty pair, each in a scratch directory of its own: peer 0
+// names the slave as its line, peer 1 inherits the master.
+struct duo {
+    ptypair line;
+    std::string dirs[2];
+    peer p[2];
+
+    bool open();
+    // Peer 0 opens its line first: opening drops what waits there.
+    void start(peerspec onslave, peerspec onmaster);
+    // Another peer on the master once the one before has ended.
+    bool again(peer &p, peerspec onmaster);
+    std::string file(int side, const std::string &name, bool *ok = nullptr);
+    bool put(int side, const std::string &name, const std::string &data);
+};
 
 bool writefile(const std::string &path, const std::string &data);
 std::string readfile(const std::string &path, bool *ok = nullptr);

@@ -7,46 +7,9 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "harness/pty.h"
 #include "transfer_harness.h"
 
 namespace {
-
-struct duo {
-    ptypair line;
-    std::string dirs[2];   // 0: the peer on the slave, 1: the peer on the master
-    peer p[2];
-
-    bool open()
-    {
-        dirs[0] = scratch_dir();
-        dirs[1] = scratch_dir();
-        return line.open();
-    }
-
-    // The peer on the slave opens its line first: opening drops what waits there.
-    void start(peerspec onslave, peerspec onmaster)
-    {
-        onslave.cwd = dirs[0];
-        onslave.args.insert(onslave.args.begin(), {"-Y", "-l", line.name});
-        onmaster.cwd = dirs[1];
-        onmaster.args.insert(onmaster.args.begin(),
-                             {"-Y", "-l", "_" + std::to_string(PEERLINEFD)});
-        onmaster.linefd = line.master;
-        ASSERT_TRUE(p[0].start(onslave));
-        ASSERT_TRUE(waitopen(p[0].pid, line.name));
-        ASSERT_TRUE(p[1].start(onmaster));
-    }
-
-    std::string file(int side, const std::string &name, bool *ok = nullptr)
-    {
-        return readfile(dirs[side] + "/" + name, ok);
-    }
-    bool put(int side, const std::string &name, const std::string &data)
-    {
-        return writefile(dirs[side] + "/" + name, data);
-    }
-};
 
 std::string zeros(size_t n) { return std::string(n, '\0'); }
 
@@ -69,6 +32,7 @@ struct xcase {
     const char *settings;   // both sides; "" for the real program
     std::vector<std::string> opts;   // both sides' options
     bool senderonslave;
+    const char *agreed = "";   // in the sender's debug log when the settings took
 };
 
 class Transfers : public testing::TestWithParam<xcase> {};
@@ -90,6 +54,8 @@ TEST_P(Transfers, ReceivedFileIsIdentical)
         s.args.push_back("-i");
         r.args.push_back("-i");
     }
+    if (*c.agreed)
+        s.args.push_back("-d");
     s.args.insert(s.args.end(), {"-s", c.file.name});
     r.args.push_back("-r");
     if (ss == 0)
@@ -104,6 +70,9 @@ TEST_P(Transfers, ReceivedFileIsIdentical)
     ASSERT_TRUE(ok) << d.p[rs].output();
     EXPECT_EQ(got.size(), data.size());
     EXPECT_TRUE(got == data) << "received file differs";
+    if (*c.agreed) {
+        EXPECT_NE(d.file(ss, "debug.log").find(c.agreed), std::string::npos) << c.agreed;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,14 +85,91 @@ INSTANTIATE_TEST_SUITE_P(
         xcase{"empty", {"empty.txt", empty}, false, "", {}, true},
         xcase{"parity7bit", {"rand.bin", random300k}, true, "", {"-p", "e"}, true},
         xcase{"long", {"rand.bin", random300k}, true, "", {"-e", "9024"}, false},
-        xcase{"window31", {"rand.bin", random300k}, true, "", {"-v", "31", "-e", "2000"}, true},
-        xcase{"bct2", {"rand.bin", random300k}, true, "bctr=2", {}, true},
-        xcase{"bct3", {"text.txt", text200k}, false, "bctr=3", {"-e", "9024"}, false},
-        xcase{"bct4", {"rand.bin", random300k}, true, "bctr=4", {"-v", "8"}, true},
+        xcase{"window31", {"rand.bin", random300k}, true, "", {"-v", "31", "-e", "2000"}, true,
+              " wslotn=31"},
+        xcase{"bct2", {"rand.bin", random300k}, true, "bctr=2", {}, true, " bctr  =2"},
+        xcase{"bct3", {"text.txt", text200k}, false, "bctr=3", {"-e", "9024"}, false, " bctr  =3"},
+        xcase{"bct4", {"rand.bin", random300k}, true, "bctr=4", {"-v", "8"}, true, " bctr  =4"},
         xcase{"window32", {"rand.bin", random300k}, true, "wslotr=32 swcapr=1 urpsiz=9024 rpsiz=94",
-              {}, false},
+              {}, false, " wslotn=32"},
         xcase{"window32bct3", {"zeros.bin", zeros100k}, true,
-              "wslotr=32 swcapr=1 bctr=3 urpsiz=4000 rpsiz=94", {}, true},
+              "wslotr=32 swcapr=1 bctr=3 urpsiz=4000 rpsiz=94", {}, true, " wslotn=32"},
         xcase{"norepeat", {"zeros.bin", zeros100k}, true, "rptenable=0", {}, false},
         xcase{"noattrs", {"text.txt", text200k}, false, "atcapr=0", {}, true}),
     [](const testing::TestParamInfo<xcase> &i) { return std::string(i.param.what); });
+
+namespace {
+
+// Groups of files: each case says how the sender names them and how the
+// receiver takes them, and which file arrives under which name.
+struct groupcase {
+    const char *what;
+    std::vector<std::string> sendargs;
+    std::string sendinput;               // commands, when the sender is driven by them
+    std::vector<std::string> rcvargs;
+    std::string rcvinput;
+    std::vector<std::pair<std::string, std::string>> arrive;   // sent name, received path
+    std::vector<std::string> absent;     // received paths that must not exist
+};
+
+class Groups : public testing::TestWithParam<groupcase> {};
+
+}
+
+TEST_P(Groups, EveryFileArrivesWhole)
+{
+    const groupcase &c = GetParam();
+    duo d;
+    ASSERT_TRUE(d.open());
+    ASSERT_TRUE(d.put(0, "a.txt", textlines(30000, 1)));
+    ASSERT_TRUE(d.put(0, "b.txt", textlines(5000, 2)));
+    ASSERT_TRUE(d.put(0, "c.bin", randombytes(70000, 3)));
+    ASSERT_TRUE(d.put(0, "x.dat", zeros(20000) + randombytes(100, 4)));
+    ASSERT_EQ(mkdir((d.dirs[0] + "/sub.txt").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((d.dirs[1] + "/incoming").c_str(), 0700), 0);
+    peerspec s, r;
+    s.args = c.sendargs;
+    s.input = c.sendinput;
+    r.args = c.rcvargs;
+    r.input = c.rcvinput;
+    d.start(s, r);
+    int sst = d.p[0].wait(), rst = d.p[1].wait();
+    EXPECT_EQ(sst, 0) << d.p[0].output();
+    EXPECT_EQ(rst, 0) << d.p[1].output();
+    for (const auto &[sent, got] : c.arrive) {
+        SCOPED_TRACE(sent + " -> " + got);
+        bool ok;
+        std::string data = d.file(1, got, &ok);
+        ASSERT_TRUE(ok) << d.p[1].output();
+        EXPECT_TRUE(data == d.file(0, sent)) << "differs";
+    }
+    for (const auto &name : c.absent) {
+        struct stat st;
+        EXPECT_NE(stat((d.dirs[1] + "/" + name).c_str(), &st), 0) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Groups,
+    testing::Values(
+        groupcase{"list", {"-i", "-s", "a.txt", "c.bin", "x.dat"}, "", {"-r"}, "",
+                  {{"a.txt", "a.txt"}, {"c.bin", "c.bin"}, {"x.dat", "x.dat"}}, {"b.txt"}},
+        groupcase{"wildcardoption", {"-s", "*.txt"}, "", {"-r"}, "",
+                  {{"a.txt", "a.txt"}, {"b.txt", "b.txt"}}, {"c.bin", "sub.txt"}},
+        groupcase{"wildcardandnames", {"-i", "-s", "x.dat", "?.txt", "c.bin"}, "", {"-r"}, "",
+                  {{"x.dat", "x.dat"}, {"a.txt", "a.txt"}, {"b.txt", "b.txt"}, {"c.bin", "c.bin"}},
+                  {}},
+        groupcase{"sendcommand", {}, "send *.txt\n", {"-r"}, "",
+                  {{"a.txt", "a.txt"}, {"b.txt", "b.txt"}}, {"c.bin"}},
+        groupcase{"sendasname", {}, "send b.txt other.txt\n", {"-r"}, "",
+                  {{"b.txt", "other.txt"}}, {"b.txt"}},
+        groupcase{"msend", {"-i"}, "msend c.bin a.txt x.dat\n", {"-r"}, "",
+                  {{"c.bin", "c.bin"}, {"a.txt", "a.txt"}, {"x.dat", "x.dat"}}, {}},
+        groupcase{"receivecommand", {"-s", "a.txt", "b.txt"}, "", {}, "receive\n",
+                  {{"a.txt", "a.txt"}, {"b.txt", "b.txt"}}, {}},
+        groupcase{"receiveintodirectory", {"-i", "-s", "c.bin", "a.txt"}, "", {},
+                  "receive incoming\n",
+                  {{"c.bin", "incoming/c.bin"}, {"a.txt", "incoming/a.txt"}}, {"c.bin"}},
+        groupcase{"receiveasname", {"-s", "a.txt"}, "", {"-r", "-a", "kept.txt"}, "",
+                  {{"a.txt", "kept.txt"}}, {"a.txt"}}),
+    [](const testing::TestParamInfo<groupcase> &i) { return std::string(i.param.what); });

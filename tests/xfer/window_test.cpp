@@ -247,6 +247,7 @@ TEST_F(Sending, AcksInAnyOrder)
     EXPECT_EQ(pktnum, 4);
     EXPECT_EQ(sbufnum, 4);
     EXPECT_EQ(rbufnum, 4);
+    EXPECT_EQ(ackmark[6], 0);
     EXPECT_EQ(line.get(100), "");
 }
 

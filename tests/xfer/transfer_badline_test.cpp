@@ -1,0 +1,107 @@
+// Transfers over a bad line: the test's own relay between two pty pairs
+// drops, damages and delays bytes, and the received file must still be the
+// sent one; a line that stops passing anything ends both sides at the retry
+// limit with their messages and exit status.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "harness/pty.h"
+#include "transfer_harness.h"
+
+namespace {
+
+struct badcase {
+    const char *what;
+    const char *settings;
+    faults f;
+    bool binary;
+};
+
+void PrintTo(const badcase &c, std::ostream *os) { *os << c.what; }
+
+class BadLine : public testing::TestWithParam<badcase> {};
+
+// Short time-outs on both sides, so that every lost packet costs a second.
+const char quick[] = "rtimo=1 stimo_user=1 ";
+
+}
+
+TEST_P(BadLine, FileSurvives)
+{
+    const badcase &c = GetParam();
+    relay r;
+    ASSERT_TRUE(r.open());
+    std::string sdir = scratch_dir(), rdir = scratch_dir();
+    std::string data = c.binary ? randombytes(150000, 21) : textlines(100000, 22);
+    ASSERT_TRUE(writefile(sdir + "/f.dat", data));
+    std::string set = std::string(quick) + c.settings;
+    peerspec s, v;
+    s.settings = v.settings = set;
+    s.cwd = sdir;
+    v.cwd = rdir;
+    s.args = {"-Y", "-l", r.side[0].name};
+    v.args = {"-Y", "-l", r.side[1].name};
+    if (c.binary)
+        s.args.push_back("-i");
+    s.args.insert(s.args.end(), {"-s", "f.dat"});
+    v.args.push_back("-r");
+    peer ps, pv;
+    ASSERT_TRUE(pv.start(v));
+    ASSERT_TRUE(ps.start(s));
+    r.start(ps.pid, pv.pid, c.f);
+    EXPECT_EQ(ps.wait(90000), 0) << ps.output();
+    EXPECT_EQ(pv.wait(10000), 0) << pv.output();
+    r.stop();
+    RecordProperty("dropped", (int)r.dropped);
+    RecordProperty("damaged", (int)r.damaged);
+    RecordProperty("delayed", (int)r.delayed);
+    EXPECT_GT(r.dropped + r.damaged + r.delayed, 2) << "the line was hardly bad at all";
+    bool ok;
+    std::string got = readfile(rdir + "/f.dat", &ok);
+    ASSERT_TRUE(ok) << pv.output();
+    EXPECT_EQ(got.size(), data.size());
+    EXPECT_TRUE(got == data) << "received file differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BadLine,
+    testing::Values(
+        badcase{"dropsw1", "", {3, 0, 0, 0, 1}, false},
+        badcase{"damagew1", "", {0, 3, 0, 0, 2}, true},
+        badcase{"dropsw32long", "wslotr=32 swcapr=1 urpsiz=9024 rpsiz=94", {1, 0, 0, 0, 3}, true},
+        badcase{"damagew32long", "wslotr=32 swcapr=1 urpsiz=9024 rpsiz=94", {0, 2, 0, 0, 4},
+                false},
+        badcase{"delaysw8", "wslotr=8 swcapr=1 urpsiz=1000 rpsiz=94", {0, 0, 300, 1300, 5}, true},
+        badcase{"allw16bct3", "wslotr=16 swcapr=1 urpsiz=3000 rpsiz=94 bctr=3",
+                {1, 1, 200, 1200, 6}, true},
+        badcase{"allw1bct2", "bctr=2", {1, 1, 10, 1200, 7}, false}),
+    [](const testing::TestParamInfo<badcase> &i) { return std::string(i.param.what); });
+
+// Once the line passes nothing, the sender gives up after its retries and the
+// receiver after its NAKs; each says so and fails with its activity's bit.
+TEST(BadLine, DeadLineEndsAtRetryLimit)
+{
+    relay r;
+    ASSERT_TRUE(r.open());
+    std::string sdir = scratch_dir(), rdir = scratch_dir();
+    ASSERT_TRUE(writefile(sdir + "/f.dat", randombytes(400000, 9)));
+    peerspec s, v;
+    s.settings = v.settings = std::string(quick) + "retrylimit=2";
+    s.cwd = sdir;
+    v.cwd = rdir;
+    s.args = {"-Y", "-l", r.side[0].name, "-i", "-s", "f.dat"};
+    v.args = {"-Y", "-l", r.side[1].name, "-r"};
+    peer ps, pv;
+    ASSERT_TRUE(pv.start(v));
+    ASSERT_TRUE(ps.start(s));
+    faults f;
+    f.cutafter = 20000;
+    r.start(ps.pid, pv.pid, f);
+    EXPECT_EQ(ps.wait(60000), 2) << ps.output();
+    EXPECT_EQ(pv.wait(60000), 4) << pv.output();
+    r.stop();
+    EXPECT_NE(ps.output().find("Too many retries."), std::string::npos) << ps.output();
+    EXPECT_NE(pv.output().find("Sent too many NAKs."), std::string::npos) << pv.output();
+}
