@@ -57,17 +57,11 @@ void attrinit(xfattr *a)
         settext(f, a_empty, 0);
 }
 
-// A data packet's capacity for a packet of length spsiz, so that the A packet
-// never passes the length the peer said it accepts.
+// What a data packet carries, so that the A packet never passes the length
+// the peer said it accepts.
 int attrcap()
 {
-    int d = spsiz - 5;
-    if ((d > 92 && d < 96) || (d > 92 && !lpcapu))
-        d = 92;
-    int e = d - bctlen;
-    if (d > 92)
-        e -= 3;
-    return e;
+    return pktcapacity(spsiz);
 }
 
 // The A packet text being built; an entry that does not fit marks it too long.
@@ -427,27 +421,37 @@ const char *refusetxt(const char *reply)
     return refusenames[t - 33];
 }
 
+// The fields in the order the debug log shows them; the numbers by kind.
+enum { DUMP_TEXT, DUMP_LENGTHK, DUMP_BLKSIZE, DUMP_LENGTH };
+static const struct {
+    const char *label;
+    int kind;
+    xfstr xfattr::*text;
+} dumpfields[] = {
+    {" length in K", DUMP_LENGTHK, nullptr},   {" file type", DUMP_TEXT, &xfattr::type},
+    {" creation date", DUMP_TEXT, &xfattr::date}, {" creator", DUMP_TEXT, &xfattr::creator},
+    {" account", DUMP_TEXT, &xfattr::account}, {" area", DUMP_TEXT, &xfattr::area},
+    {" password", DUMP_TEXT, &xfattr::password}, {" blksize", DUMP_BLKSIZE, nullptr},
+    {" access", DUMP_TEXT, &xfattr::access},   {" encoding", DUMP_TEXT, &xfattr::encoding},
+    {" disposition", DUMP_TEXT, &xfattr::disposition},
+    {" lprotection", DUMP_TEXT, &xfattr::lprotection},
+    {" gprotection", DUMP_TEXT, &xfattr::gprotection},
+    {" systemid", DUMP_TEXT, &xfattr::systemid}, {" recfm", DUMP_TEXT, &xfattr::recfm},
+    {" sysparam", DUMP_TEXT, &xfattr::sysparam}, {" length", DUMP_LENGTH, nullptr},
+    {" reply", DUMP_TEXT, &xfattr::reply},
+};
+
 void dumpattr(const char *name, const xfattr *a)
 {
     if (!debuglogon)
         return;
     debug(F110, "Attributes for incoming file ", name, 0);
-    debug(F101, " length in K", "", a->lengthk);
-    debug(F110, " file type", a->type.val, 0);
-    debug(F110, " creation date", a->date.val, 0);
-    debug(F110, " creator", a->creator.val, 0);
-    debug(F110, " account", a->account.val, 0);
-    debug(F110, " area", a->area.val, 0);
-    debug(F110, " password", a->password.val, 0);
-    debug(F101, " blksize", "", a->blksize);
-    debug(F110, " access", a->access.val, 0);
-    debug(F110, " encoding", a->encoding.val, 0);
-    debug(F110, " disposition", a->disposition.val, 0);
-    debug(F110, " lprotection", a->lprotection.val, 0);
-    debug(F110, " gprotection", a->gprotection.val, 0);
-    debug(F110, " systemid", a->systemid.val, 0);
-    debug(F110, " recfm", a->recfm.val, 0);
-    debug(F110, " sysparam", a->sysparam.val, 0);
-    debug(F101, " length", "", a->length);
-    debug(F110, " reply", a->reply.val, 0);
+    for (const auto &d : dumpfields) {
+        switch (d.kind) {
+        case DUMP_TEXT: debug(F110, d.label, (a->*d.text).val, 0); break;
+        case DUMP_LENGTHK: debug(F101, d.label, "", a->lengthk); break;
+        case DUMP_BLKSIZE: debug(F101, d.label, "", a->blksize); break;
+        default: debug(F101, d.label, "", a->length); break;
+        }
+    }
 }

@@ -168,7 +168,7 @@ static void xfrprogress(int atend)
         lput(buf);
         return;
     }
-    int64_t k = (atend && filechars > 0 ? done + 1023 : done) / 1024;
+    int64_t k = done / 1024;
     while (dotsk < k) {
         if (col >= LINEWIDTH - 1)
             lnewline();
@@ -312,6 +312,29 @@ static const char *nettypename()
     }
 }
 
+// The form's fixed texts below the line's description, row and column 1-based.
+struct formlabel {
+    int row, col;
+    const char *text;
+};
+static const formlabel labels[] = {
+    {9, 12, "File Type:"},
+    {10, 12, "File Size:"},
+    {11, 9, "Percent Done:"},
+    {12, 23, "    ...10...20...30...40...50...60...70...80...90..100"},   // the bar's scale
+    {13, 2, "Estimated Time Left:"},
+    {14, 3, "Transfer Rate, CPS:"},
+    {15, 9, "Window Slots:"},
+    {16, 10, "Packet Type:"},
+    {17, 9, "Packet Count:"},
+    {18, 8, "Packet Length:"},
+    {19, 10, "Error Count:"},
+    {20, 11, "Last Error:"},
+    {21, 9, "Last Message:"},
+    {23, 1, "X to cancel file, Z to cancel group, <Enter> to resend last packet,"},
+    {24, 1, "E to send Error packet, ^C to quit immediately, ^L to refresh screen."},
+};
+
 static void paint()
 {
     char buf[ZMAXPATH + 64];
@@ -342,22 +365,9 @@ static void paint()
     }
     snprintf(buf, sizeof buf, "Parity: %s", parityname());
     field(6, 15, buf);
-    field(9, 12, "File Type:");
-    field(10, 12, "File Size:");
-    field(11, 9, "Percent Done:");
-    if (xferthermo)
-        field(12, 23, "    ...10...20...30...40...50...60...70...80...90..100");
-    field(13, 2, "Estimated Time Left:");
-    field(14, 3, "Transfer Rate, CPS:");
-    field(15, 9, "Window Slots:");
-    field(16, 10, "Packet Type:");
-    field(17, 9, "Packet Count:");
-    field(18, 8, "Packet Length:");
-    field(19, 10, "Error Count:");
-    field(20, 11, "Last Error:");
-    field(21, 9, "Last Message:");
-    field(23, 1, "X to cancel file, Z to cancel group, <Enter> to resend last packet,");
-    field(24, 1, "E to send Error packet, ^C to quit immediately, ^L to refresh screen.");
+    for (const formlabel &l : labels)
+        if (l.row != 12 || xferthermo)
+            field(l.row, l.col, l.text);
     painted = 1;
     repaint = 0;
     fullscreenon = 1;

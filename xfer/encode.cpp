@@ -191,17 +191,23 @@ static int putch(int b, int count, int size, int e)
     return size + keep;
 }
 
-int getpkt(int bufmax, int translate)
+int pktcapacity(int bufmax)
 {
-    encsize = 0;
-    if (!encdata)
-        return 0;
     int d = bufmax - 5;
     if ((d > 92 && d < 96) || (d > 92 && !lpcapu))
         d = 92;
     int e = d - bctlen;
     if (d > 92)
         e -= 3;
+    return e;
+}
+
+int getpkt(int bufmax, int translate)
+{
+    encsize = 0;
+    if (!encdata)
+        return 0;
+    int e = pktcapacity(bufmax);
 
     if (getstate == 1) {
         if (!memsrc)
@@ -288,7 +294,14 @@ int encstr(const char *s)
 
 int putfil(int c)
 {
-    if (zchout(ZXOUTFN, c & fmask) < 0) {
+    // Through the output buffer: the file layer turns received text into its
+    // local form and takes a labeled file's header off there.
+    if (!fp[ZXOUTFN]) {
+        czseen = 1;
+        return -1;
+    }
+    *zoutnext++ = (unsigned char)(c & fmask);
+    if (++zoutcnt >= ZBUFSIZ && zoutdump() < 0) {
         czseen = 1;
         if (debuglogon)
             debug(F100, "putfil zchout write error, setting czseen", "", 0);

@@ -2,6 +2,7 @@
 // Data fields: bytes from a file or a string encoded into packet data
 // (control, 8th-bit and repeat prefixes, locking shifts), and back.
 //
+//   pktcapacity(bufmax)         data bytes a packet of length bufmax carries
 //   getpkt(bufmax, translate)   fill encdata for a packet of bufmax; its length,
 //                               0 when the input is used up
 //   encstr(s)                   s into encdata as one packet; 0, -1 does not fit
@@ -15,6 +16,7 @@
 
 using putcfn = int (*)(int c);
 
+int pktcapacity(int bufmax);
 int getpkt(int bufmax, int translate);
 int encstr(const char *s);
 int pktdecode(const char *data, putcfn out, int translate);

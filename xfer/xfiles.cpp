@@ -191,6 +191,9 @@ static void dropoutput()
 
 int clsof(int disp)
 {
+    int wasopen = outopen || zisopen(ZXOUTFN) > 0;
+    // The close writes the last of the buffer, still in this file's mode.
+    int r = zclosefn(ZXOUTFN);
     if (binrestore) {
         binary = binsaved;
         binrestore = 0;
@@ -199,8 +202,6 @@ int clsof(int disp)
         fncact = fncsaved;
         fncrestore = 0;
     }
-    int wasopen = outopen || zisopen(ZXOUTFN) > 0;
-    int r = zclosefn(ZXOUTFN);
     if (r < 0) {
         tlog(F110, "Failure to close", filnam, 0);
         screen(XD_STATUS, XS_ERROR, 0, "Failure to close");
