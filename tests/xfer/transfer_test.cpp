@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "harness/pty.h"
 #include "transfer_harness.h"
 
 namespace {
@@ -112,6 +113,7 @@ struct groupcase {
     std::vector<std::pair<std::string, std::string>> arrive;   // sent name, received path
     std::vector<std::string> absent;     // received paths that must not exist
     std::vector<std::string> gone = {};  // sent files that must no longer exist
+    const char *piped = nullptr;         // the file given to the sender as its standard input
 };
 
 class Groups : public testing::TestWithParam<groupcase> {};
@@ -135,7 +137,7 @@ TEST_P(Groups, EveryFileArrivesWhole)
     ASSERT_EQ(mkdir((d.dirs[1] + "/incoming").c_str(), 0700), 0);
     peerspec s, r;
     s.args = c.sendargs;
-    s.input = c.sendinput;
+    s.input = c.piped ? originals.at(c.piped) : c.sendinput;
     r.args = c.rcvargs;
     r.input = c.rcvinput;
     d.start(s, r);
@@ -185,6 +187,49 @@ INSTANTIATE_TEST_SUITE_P(
         groupcase{"tostandardoutput", {"-i", "-s", "c.bin"}, "", {"-k"}, "",
                   {{"c.bin", "stdout"}}, {"c.bin"}},
         groupcase{"move", {}, "move b.txt\n", {"-r"}, "", {{"b.txt", "b.txt"}}, {}, {"b.txt"}},
+        groupcase{"standardinput", {"-i", "-s", "-", "-a", "piped.bin"}, "", {"-r"}, "",
+                  {{"c.bin", "piped.bin"}}, {"c.bin", "stdin"}, {}, "c.bin"},
         groupcase{"mmove", {"-i"}, "mmove c.bin x.dat\n", {"-r"}, "",
                   {{"c.bin", "c.bin"}, {"x.dat", "x.dat"}}, {}, {"c.bin", "x.dat"}}),
     [](const testing::TestParamInfo<groupcase> &i) { return std::string(i.param.what); });
+
+static peerspec withargs(std::vector<std::string> args)
+{
+    peerspec p;
+    p.args = std::move(args);
+    return p;
+}
+
+// The road of a SEND at the prompt: the command only leaves its start state,
+// the transaction runs, and the prompt comes back for the next one, a
+// RECEIVE from the same peer's side.
+TEST(Prompt, SendThenReceiveInOneSession)
+{
+    duo d;
+    ASSERT_TRUE(d.open());
+    std::string out = textlines(20000, 41), back = randombytes(50000, 42);
+    ASSERT_TRUE(d.put(0, "out.txt", out));
+    ASSERT_TRUE(d.put(1, "back.bin", back));
+    ptyproc user;
+    user.cwd = d.dirs[0];
+    ASSERT_TRUE(user.start({"-Y", "-l", d.line.name}));
+    ASSERT_TRUE(user.expect("Palvex>", 10000)) << user.output();
+    ASSERT_TRUE(waitopen(user.pid, d.line.name));
+    peer r;
+    ASSERT_TRUE(d.again(r, withargs({"-r"})));
+    user.type("send out.txt\r");
+    ASSERT_TRUE(user.expect("[OK]", 10000)) << user.output();
+    ASSERT_TRUE(user.expect("Palvex>", 10000)) << user.output();
+    EXPECT_EQ(r.wait(), 0) << r.output();
+    EXPECT_TRUE(d.file(1, "out.txt") == out);
+
+    peer s;
+    ASSERT_TRUE(d.again(s, withargs({"-i", "-s", "back.bin"})));
+    user.type("receive\r");
+    ASSERT_TRUE(user.expect("[OK]", 10000)) << user.output();
+    ASSERT_TRUE(user.expect("Palvex>", 10000)) << user.output();
+    EXPECT_EQ(s.wait(), 0) << s.output();
+    EXPECT_TRUE(d.file(0, "back.bin") == back);
+    user.type("exit\r");
+    EXPECT_EQ(user.wait_exit(5000), 0);
+}
