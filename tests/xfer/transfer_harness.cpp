@@ -295,7 +295,13 @@ static void online(peerspec &spec, const std::string &line, const std::string &d
 
 void duo::start(peerspec onslave, peerspec onmaster)
 {
-    online(onslave, line.name, dirs[0]);
+    if (com1) {
+        onslave.cwd = dirs[0];
+        onslave.args.insert(onslave.args.begin(), "-Y");
+        onslave.env.push_back("PALVEX_COM1=" + line.name);
+    } else {
+        online(onslave, line.name, dirs[0]);
+    }
     ASSERT_TRUE(p[0].start(onslave));
     ASSERT_TRUE(waitopen(p[0].pid, line.name));
     ASSERT_TRUE(again(p[1], onmaster));

@@ -83,6 +83,7 @@ struct duo {
     ptypair line;
     std::string dirs[2];
     peer p[2];
+    bool com1 = false;     // peer 0 finds its line as the default line com1, not by -l
 
     bool open();
     // Peer 0 opens its line first: opening drops what waits there.

@@ -200,6 +200,21 @@ static peerspec withargs(std::vector<std::string> args)
     return p;
 }
 
+// The default line com1 named by the environment is the line of a transfer
+// as much as one named by -l.
+TEST(DefaultLine, FromTheEnvironment)
+{
+    duo d;
+    d.com1 = true;
+    ASSERT_TRUE(d.open());
+    std::string data = randombytes(40000, 43);
+    ASSERT_TRUE(d.put(0, "e.bin", data));
+    d.start(withargs({"-i", "-s", "e.bin"}), withargs({"-r"}));
+    EXPECT_EQ(d.p[0].wait(), 0) << d.p[0].output();
+    EXPECT_EQ(d.p[1].wait(), 0) << d.p[1].output();
+    EXPECT_TRUE(d.file(1, "e.bin") == data);
+}
+
 // The road of a SEND at the prompt: the command only leaves its start state,
 // the transaction runs, and the prompt comes back for the next one, a
 // RECEIVE from the same peer's side.
