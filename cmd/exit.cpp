@@ -160,8 +160,11 @@ void intrpoint()
 
 static void intrhelper(void *)
 {
+    // An interrupt already taken (the command ended and the loop jumped) needs
+    // no wake-up: a late Ctrl-U would erase what the user types next.
     while (wakeup_wait() == 0)
-        putkey(21);
+        if (intrpending)
+            putkey(21);
 }
 
 int intrinit()
