@@ -191,6 +191,129 @@ static int putch(int b, int count, int size, int e)
     return size + keep;
 }
 
+// The bulk path: with no translation, no locking shift and all 8 bits kept,
+// a byte's encoding depends on the byte alone, so it is made once per set of
+// prefixes and the file buffer is read in place.
+struct encent {
+    unsigned char n;
+    char c[3];
+};
+static encent enctab[256];
+static int enckey[5] = {-1, -1, -1, -1, -1};
+static short encpfx[256];
+static int encok;
+
+static int fastok(int translate)
+{
+    if (memsrc || fmask != 0xFF || lscapu)
+        return 0;
+    if (translate && binary == 0 && (sndxfn || tcharset == XCS_EUC))
+        return 0;
+    int key[5] = {myctlq, rptq, rptflg, ebq, ebqflg};
+    if (memcmp(key, enckey, sizeof key) || memcmp(ctlpfx, encpfx, sizeof encpfx)) {
+        memcpy(enckey, key, sizeof key);
+        memcpy(encpfx, ctlpfx, sizeof encpfx);
+        encok = 1;
+        for (int a = 0; a < 256; a++) {
+            char tmp[2 * 9];
+            int n = enc1(tmp, a, 0);
+            if (n > 3) {
+                encok = 0;
+                break;
+            }
+            enctab[a].n = (unsigned char)n;
+            memcpy(enctab[a].c, tmp, 3);
+        }
+    }
+    return encok;
+}
+
+// putch for the bulk path: whole characters with room to spare go straight
+// in, three bytes at a time; the rest take the general way.
+static inline int putfast(int b, int count, int size, int e)
+{
+    const encent &t = enctab[b];
+    char *o = encdata + size;
+    if (count == 0) {
+        if (size + 3 <= e) {
+            memcpy(o, t.c, 3);
+            return size + t.n;
+        }
+    } else if (count == 1) {
+        if (size + 6 <= e) {
+            memcpy(o, t.c, 3);
+            memcpy(o + t.n, t.c, 3);
+            return size + 2 * t.n;
+        }
+    } else if (size + 5 <= e) {
+        reptotal += count + 1;
+        o[0] = (char)rptq;
+        o[1] = (char)tochar(count + 1);
+        memcpy(o + 2, t.c, 3);
+        return size + 2 + t.n;
+    }
+    return putch(b, count, size, e);
+}
+
+// The loop of getpkt over the file buffer in place.
+static int getfast(int size, int e)
+{
+    const unsigned char *p = zinnext;
+    int32_t left = zinleft;
+    int64_t got = 0;
+    int last = lastread;
+    int count = rptcount;
+    int b = nextch;
+    for (;;) {
+        int g;
+        if (left > 0) {
+            g = *p++;
+            left--;
+            got++;
+        } else {
+            zinnext = (unsigned char *)p;
+            zinleft = left;
+            filechars += got;
+            got = 0;
+            g = nextbyte(0);
+            p = zinnext;
+            left = zinleft;
+        }
+        if (g < 0)
+            getstate = -1;
+        else
+            last = g;
+        if (rptflg && g >= 0 && g == b) {
+            if (count < 93) {
+                count++;
+                continue;
+            }
+            size = putfast(b, count, size, e);
+            count = 0;
+            if (size >= e || leftlen) {
+                nextch = g;
+                break;
+            }
+            continue;
+        }
+        size = putfast(b, count, size, e);
+        count = 0;
+        if (g < 0)
+            break;
+        if (size >= e || leftlen) {
+            nextch = g;
+            break;
+        }
+        b = g;
+    }
+    zinnext = (unsigned char *)p;
+    zinleft = left;
+    filechars += got;
+    lastread = last;
+    rptcount = count;
+    return size;
+}
+
 int pktcapacity(int bufmax)
 {
     int d = bufmax - 5;
@@ -232,7 +355,9 @@ int getpkt(int bufmax, int translate)
     int size = leftlen;
     memcpy(encdata, leftover, (size_t)leftlen);
     leftlen = 0;
-    if (getstate != -1) {
+    if (getstate != -1 && fastok(translate)) {
+        size = getfast(size, e);
+    } else if (getstate != -1) {
         int b = nextch;
         for (;;) {
             int g = nextbyte(translate);
