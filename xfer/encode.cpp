@@ -196,7 +196,7 @@ static int putch(int b, int count, int size, int e)
 // prefixes and the file buffer is read in place.
 struct encent {
     unsigned char n;
-    char c[3];
+    char c[4];   // the encoding and filler: four bytes are stored at once
 };
 static encent enctab[256];
 static int enckey[5] = {-1, -1, -1, -1, -1};
@@ -215,41 +215,41 @@ static int fastok(int translate)
         memcpy(encpfx, ctlpfx, sizeof encpfx);
         encok = 1;
         for (int a = 0; a < 256; a++) {
-            char tmp[2 * 9];
+            char tmp[2 * 9] = {};
             int n = enc1(tmp, a, 0);
             if (n > 3) {
                 encok = 0;
                 break;
             }
             enctab[a].n = (unsigned char)n;
-            memcpy(enctab[a].c, tmp, 3);
+            memcpy(enctab[a].c, tmp, 4);
         }
     }
     return encok;
 }
 
-// putch for the bulk path: whole characters with room to spare go straight
-// in, three bytes at a time; the rest take the general way.
-static inline int putfast(int b, int count, int size, int e)
+// putch for the bulk path: whole characters with room to spare for the
+// four-byte stores go straight in; the rest take the general way.
+static inline int putfast(char *out, int rq, int b, int count, int size, int e)
 {
     const encent &t = enctab[b];
-    char *o = encdata + size;
+    char *o = out + size;
     if (count == 0) {
-        if (size + 3 <= e) {
-            memcpy(o, t.c, 3);
+        if (size + 4 <= e) {
+            memcpy(o, t.c, 4);
             return size + t.n;
         }
     } else if (count == 1) {
-        if (size + 6 <= e) {
-            memcpy(o, t.c, 3);
-            memcpy(o + t.n, t.c, 3);
+        if (size + 3 + 4 <= e) {
+            memcpy(o, t.c, 4);
+            memcpy(o + t.n, t.c, 4);
             return size + 2 * t.n;
         }
-    } else if (size + 5 <= e) {
+    } else if (size + 2 + 4 <= e) {
         reptotal += count + 1;
-        o[0] = (char)rptq;
+        o[0] = (char)rq;
         o[1] = (char)tochar(count + 1);
-        memcpy(o + 2, t.c, 3);
+        memcpy(o + 2, t.c, 4);
         return size + 2 + t.n;
     }
     return putch(b, count, size, e);
@@ -259,36 +259,36 @@ static inline int putfast(int b, int count, int size, int e)
 static int getfast(int size, int e)
 {
     const unsigned char *p = zinnext;
-    int32_t left = zinleft;
-    int64_t got = 0;
+    const unsigned char *end = p + (zinleft > 0 ? zinleft : 0);
+    const unsigned char *from = p;
     int last = lastread;
     int count = rptcount;
     int b = nextch;
+    // held in locals: every byte stored into the packet could alias a global
+    char *out = encdata;
+    const int rf = rptflg, rq = rptq;
     for (;;) {
         int g;
-        if (left > 0) {
+        if (p < end) {
             g = *p++;
-            left--;
-            got++;
         } else {
             zinnext = (unsigned char *)p;
-            zinleft = left;
-            filechars += got;
-            got = 0;
+            zinleft = 0;
+            filechars += p - from;
             g = nextbyte(0);
-            p = zinnext;
-            left = zinleft;
+            p = from = zinnext;
+            end = p + (zinleft > 0 ? zinleft : 0);
         }
         if (g < 0)
             getstate = -1;
         else
             last = g;
-        if (rptflg && g >= 0 && g == b) {
+        if (rf && g == b) {
             if (count < 93) {
                 count++;
                 continue;
             }
-            size = putfast(b, count, size, e);
+            size = putfast(out, rq, b, count, size, e);
             count = 0;
             if (size >= e || leftlen) {
                 nextch = g;
@@ -296,7 +296,7 @@ static int getfast(int size, int e)
             }
             continue;
         }
-        size = putfast(b, count, size, e);
+        size = putfast(out, rq, b, count, size, e);
         count = 0;
         if (g < 0)
             break;
@@ -307,8 +307,8 @@ static int getfast(int size, int e)
         b = g;
     }
     zinnext = (unsigned char *)p;
-    zinleft = left;
-    filechars += got;
+    zinleft = (int32_t)(end - p);
+    filechars += p - from;
     lastread = last;
     rptcount = count;
     return size;
