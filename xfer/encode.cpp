@@ -194,9 +194,9 @@ static int putch(int b, int count, int size, int e)
 // The bulk path: with no translation, no locking shift and all 8 bits kept,
 // a byte's encoding depends on the byte alone, so it is made once per set of
 // prefixes and the file buffer is read in place.
-struct encent {
-    unsigned char n;
+struct alignas(8) encent {
     char c[4];   // the encoding and filler: four bytes are stored at once
+    unsigned char n;
 };
 static encent enctab[256];
 static int enckey[5] = {-1, -1, -1, -1, -1};
@@ -230,7 +230,7 @@ static int fastok(int translate)
 
 // putch for the bulk path: whole characters with room to spare for the
 // four-byte stores go straight in; the rest take the general way.
-static inline int putfast(char *out, int rq, int b, int count, int size, int e)
+static inline int putfast(char *out, int rq, int b, int count, int size, int e, int *cut)
 {
     const encent &t = enctab[b];
     char *o = out + size;
@@ -252,7 +252,9 @@ static inline int putfast(char *out, int rq, int b, int count, int size, int e)
         memcpy(o + 2, t.c, 4);
         return size + 2 + t.n;
     }
-    return putch(b, count, size, e);
+    size = putch(b, count, size, e);
+    *cut = leftlen;
+    return size;
 }
 
 // The loop of getpkt over the file buffer in place.
@@ -267,7 +269,23 @@ static int getfast(int size, int e)
     // held in locals: every byte stored into the packet could alias a global
     char *out = encdata;
     const int rf = rptflg, rq = rptq;
+    int cut = 0;
     for (;;) {
+        // the common stretch: no run pending, input at hand, room for any
+        // character (so the packet never fills here); a byte equal to the
+        // one before and the packet's last characters go the general way
+        if (count == 0) {
+            while (p < end && size + 4 <= e) {
+                int g = *p;
+                if (rf && g == b)
+                    break;
+                p++;
+                memcpy(out + size, enctab[b].c, 4);
+                size += enctab[b].n;
+                last = g;
+                b = g;
+            }
+        }
         int g;
         if (p < end) {
             g = *p++;
@@ -288,19 +306,19 @@ static int getfast(int size, int e)
                 count++;
                 continue;
             }
-            size = putfast(out, rq, b, count, size, e);
+            size = putfast(out, rq, b, count, size, e, &cut);
             count = 0;
-            if (size >= e || leftlen) {
+            if (size >= e || cut) {
                 nextch = g;
                 break;
             }
             continue;
         }
-        size = putfast(out, rq, b, count, size, e);
+        size = putfast(out, rq, b, count, size, e, &cut);
         count = 0;
         if (g < 0)
             break;
-        if (size >= e || leftlen) {
+        if (size >= e || cut) {
             nextch = g;
             break;
         }
