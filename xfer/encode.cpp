@@ -191,6 +191,129 @@ static int putch(int b, int count, int size, int e)
     return size + keep;
 }
 
+// The bulk path: with no translation, no locking shift and all 8 bits kept,
+// a byte's encoding depends on the byte alone, so it is made once per set of
+// prefixes and the file buffer is read in place.
+struct encent {
+    unsigned char n;
+    char c[4];   // the encoding and filler: four bytes are stored at once
+};
+static encent enctab[256];
+static int enckey[5] = {-1, -1, -1, -1, -1};
+static short encpfx[256];
+static int encok;
+
+static int fastok(int translate)
+{
+    if (memsrc || fmask != 0xFF || lscapu)
+        return 0;
+    if (translate && binary == 0 && (sndxfn || tcharset == XCS_EUC))
+        return 0;
+    int key[5] = {myctlq, rptq, rptflg, ebq, ebqflg};
+    if (memcmp(key, enckey, sizeof key) || memcmp(ctlpfx, encpfx, sizeof encpfx)) {
+        memcpy(enckey, key, sizeof key);
+        memcpy(encpfx, ctlpfx, sizeof encpfx);
+        encok = 1;
+        for (int a = 0; a < 256; a++) {
+            char tmp[2 * 9] = {};
+            int n = enc1(tmp, a, 0);
+            if (n > 3) {
+                encok = 0;
+                break;
+            }
+            enctab[a].n = (unsigned char)n;
+            memcpy(enctab[a].c, tmp, 4);
+        }
+    }
+    return encok;
+}
+
+// putch for the bulk path: whole characters with room to spare for the
+// four-byte stores go straight in; the rest take the general way.
+static inline int putfast(char *out, int rq, int b, int count, int size, int e)
+{
+    const encent &t = enctab[b];
+    char *o = out + size;
+    if (count == 0) {
+        if (size + 4 <= e) {
+            memcpy(o, t.c, 4);
+            return size + t.n;
+        }
+    } else if (count == 1) {
+        if (size + 3 + 4 <= e) {
+            memcpy(o, t.c, 4);
+            memcpy(o + t.n, t.c, 4);
+            return size + 2 * t.n;
+        }
+    } else if (size + 2 + 4 <= e) {
+        reptotal += count + 1;
+        o[0] = (char)rq;
+        o[1] = (char)tochar(count + 1);
+        memcpy(o + 2, t.c, 4);
+        return size + 2 + t.n;
+    }
+    return putch(b, count, size, e);
+}
+
+// The loop of getpkt over the file buffer in place.
+static int getfast(int size, int e)
+{
+    const unsigned char *p = zinnext;
+    const unsigned char *end = p + (zinleft > 0 ? zinleft : 0);
+    const unsigned char *from = p;
+    int last = lastread;
+    int count = rptcount;
+    int b = nextch;
+    // held in locals: every byte stored into the packet could alias a global
+    char *out = encdata;
+    const int rf = rptflg, rq = rptq;
+    for (;;) {
+        int g;
+        if (p < end) {
+            g = *p++;
+        } else {
+            zinnext = (unsigned char *)p;
+            zinleft = 0;
+            filechars += p - from;
+            g = nextbyte(0);
+            p = from = zinnext;
+            end = p + (zinleft > 0 ? zinleft : 0);
+        }
+        if (g < 0)
+            getstate = -1;
+        else
+            last = g;
+        if (rf && g == b) {
+            if (count < 93) {
+                count++;
+                continue;
+            }
+            size = putfast(out, rq, b, count, size, e);
+            count = 0;
+            if (size >= e || leftlen) {
+                nextch = g;
+                break;
+            }
+            continue;
+        }
+        size = putfast(out, rq, b, count, size, e);
+        count = 0;
+        if (g < 0)
+            break;
+        if (size >= e || leftlen) {
+            nextch = g;
+            break;
+        }
+        b = g;
+    }
+    zinnext = (unsigned char *)p;
+    zinleft = (int32_t)(end - p);
+    filechars += p - from;
+    lastread = last;
+    rptcount = count;
+    return size;
+}
+
 int pktcapacity(int bufmax)
 {
     int d = bufmax - 5;
@@ -232,7 +355,9 @@ int getpkt(int bufmax, int translate)
     int size = leftlen;
     memcpy(encdata, leftover, (size_t)leftlen);
     leftlen = 0;
-    if (getstate != -1) {
+    if (getstate != -1 && fastok(translate)) {
+        size = getfast(size, e);
+    } else if (getstate != -1) {
         int b = nextch;
         for (;;) {
             int g = nextbyte(translate);

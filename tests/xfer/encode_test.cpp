@@ -432,3 +432,57 @@ TEST_F(Encode, NeverWritesPastTheSlot)
     EXPECT_STREQ(encdata, "#P&#N#P&#Nabcdefgh");
     memsrc = 0;
 }
+
+static int sameback(int c)
+{
+    return c;
+}
+
+// The bulk path reads the file buffer in place and copies whole encodings; a
+// translation that changes nothing takes the general way. Both must give the
+// same packets, across buffer refills, runs cut at packet ends and text line ends.
+TEST_F(Encode, BulkPathMatchesTheGeneralOne)
+{
+    std::string bytes;
+    for (int k = 0; k < 5; k++)
+        bytes += testbytes() + std::string(4093 + (size_t)k, k & 1 ? '\n' : '\0') + "\r\n\n#~&";
+    const std::string in = tempfile(bytes);
+    struct size { int spsiz, bct, longpk; } sizes[] = {{90, 1, 0}, {20, 3, 0}, {1000, 2, 1}, {9024, 3, 1}};
+    for (const auto &p : choices) {
+        if (p.ls)
+            continue;   // a locking shift always takes the general way
+        for (const auto &z : sizes) {
+            for (int text : {0, 1}) {
+                SCOPED_TRACE(std::string(p.name) + " spsiz " + std::to_string(z.spsiz) +
+                             (text ? " text" : " binary"));
+                std::vector<std::string> got[2];
+                int64_t chars[2], reps[2];
+                for (int general : {0, 1}) {
+                    xfer_reset();
+                    binary = text ? 0 : 1;
+                    apply(p);
+                    spsiz = z.spsiz;
+                    bctu = z.bct;
+                    bctlen = z.bct == 3 ? 3 : z.bct == 1 ? 1 : 2;
+                    lpcapu = z.longpk;
+                    sndxfn = general ? sameback : nullptr;
+                    ASSERT_EQ(zopeni(ZXINFN, in.c_str()), 1);
+                    getstate = 1;
+                    reptotal = 0;
+                    int n;
+                    while ((n = getpkt(spsiz, general)) > 0)
+                        got[general].emplace_back(encdata, (size_t)n);
+                    zclosefn(ZXINFN);
+                    sndxfn = nullptr;
+                    chars[general] = filechars;
+                    reps[general] = reptotal;
+                }
+                ASSERT_EQ(got[0].size(), got[1].size());
+                for (size_t i = 0; i < got[0].size(); i++)
+                    ASSERT_EQ(got[0][i], got[1][i]) << "packet " << i;
+                EXPECT_EQ(chars[0], chars[1]);
+                EXPECT_EQ(reps[0], reps[1]);
+            }
+        }
+    }
+}
