@@ -494,6 +494,7 @@ struct decoding {
     int tofile;
     int kanji;
     int xlate;
+    int raw;       // straight into the output buffer
 };
 
 static int putone(const decoding *dc, int c)
@@ -509,8 +510,40 @@ static int putone(const decoding *dc, int c)
     return zoutputc(c);
 }
 
+// The common case, no translation and no console: runs go straight into the
+// output buffer, a whole buffer at a time.
+static int rawemit(int c, int count)
+{
+    c &= fmask;
+    if (count == 1 && zoutcnt < ZBUFSIZ - 1) {
+        *zoutnext++ = (unsigned char)c;
+        zoutcnt++;
+        filechars++;
+        return 0;
+    }
+    while (count > 0) {
+        int n = ZBUFSIZ - zoutcnt;
+        if (n > count)
+            n = count;
+        memset(zoutnext, c, (size_t)n);
+        zoutnext += n;
+        zoutcnt += n;
+        filechars += n;
+        count -= n;
+        if (zoutcnt >= ZBUFSIZ && zoutdump() < 0) {
+            czseen = 1;
+            if (debuglogon)
+                debug(F100, "putfil zchout write error, setting czseen", "", 0);
+            return -1;
+        }
+    }
+    return 0;
+}
+
 static int decemit(const decoding *dc, int c, int count)
 {
+    if (dc->raw)
+        return rawemit(c, count);
     int c2 = -1;
     if (dc->xlate) {
         cs2sink = decungetc;
@@ -539,11 +572,15 @@ int pktdecode(const char *data, putcfn out, int translate)
         return 0;
     if (!data)
         return 0;
-    decoding dc{out, tofile, 0, 0};
+    decoding dc{out, tofile, 0, 0, 0};
     if (translate && binary == 0) {
         dc.kanji = tcharset == XCS_EUC && fcharset != FCS_EUC;
         dc.xlate = tcharset != XCS_EUC && rcvxfn != nullptr;
     }
+    // A labeled file's header is taken off as the buffer fills: that stays on
+    // the byte-at-a-time path.
+    dc.raw = tofile && !dc.kanji && !dc.xlate && !xpktflag && zoutnext && binary != 3 &&
+             fp[ZXOUTFN] && zoutcnt >= 0 && zoutcnt < ZBUFSIZ;
     if (dc.kanji && filechars == 0)
         kanjiputinit();
     int savshift = shiftstate, savdle = dlepend;

@@ -204,6 +204,49 @@ TEST_F(Encode, DecodedIntoTheReceivedFile)
     EXPECT_TRUE(readfile(out) == bytes);
 }
 
+// Into the file under every prefixing choice, at offsets that put single
+// bytes and repeat runs across the edge of the 4096-byte output buffer: the
+// file holds what the byte-at-a-time decoding gives.
+TEST_F(Encode, FileMatchesTheGeneralDecodingAcrossBufferEdges)
+{
+    for (int lead : {0, 1, 4000, 4095}) {
+        std::string bytes = std::string((size_t)lead, 'q') + testbytes();
+        for (int k : {4096, 4097, 9000})
+            bytes += std::string((size_t)k, (char)(k & 0xFF)) + "x";
+        const std::string in = tempfile(bytes);
+        const std::string out = in + ".out";
+        for (const auto &p : choices) {
+            SCOPED_TRACE(std::string(p.name) + " lead " + std::to_string(lead));
+            xfer_reset();
+            binary = 1;
+            apply(p);
+            spsiz = 9024;
+            lpcapu = 1;
+            ASSERT_EQ(zopeni(ZXINFN, in.c_str()), 1);
+            getstate = 1;
+            shiftstate = 0;
+            std::vector<std::string> pkts;
+            int n;
+            while ((n = getpkt(spsiz, 1)) > 0)
+                pkts.emplace_back(encdata, (size_t)n);
+            zclosefn(ZXINFN);
+            shiftstate = dlepend = 0;
+            sink.clear();
+            for (const auto &pk : pkts)
+                ASSERT_EQ(pktdecode(pk.c_str(), collect, 1), 0);
+            ASSERT_EQ(zopeno(ZXOUTFN, out.c_str(), nullptr, nullptr), 1);
+            shiftstate = dlepend = 0;
+            filechars = 0;
+            for (const auto &pk : pkts)
+                ASSERT_EQ(pktdecode(pk.c_str(), putfil, 1), 0);
+            EXPECT_EQ(zclosefn(ZXOUTFN), 1);
+            EXPECT_EQ(filechars, (int64_t)bytes.size());
+            EXPECT_TRUE(sink == bytes);
+            EXPECT_TRUE(readfile(out) == bytes);
+        }
+    }
+}
+
 struct enccase {
     const char *name;
     std::string in;
