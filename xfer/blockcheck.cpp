@@ -17,15 +17,20 @@ static constexpr unsigned crctb[16] = {
     0x8C48, 0x9DC1, 0xAF5A, 0xBED3, 0xCA6C, 0xDBE5, 0xE97E, 0xF8F7,
 };
 
-// The two nibble tables folded into one entry per byte.
-static constexpr std::array<unsigned short, 256> mkcrctab()
+// The two nibble tables folded into one entry per byte (row 0), and rows
+// that carry a byte through one, two and three more bytes, so four bytes take
+// four independent look-ups.
+static constexpr std::array<std::array<unsigned short, 256>, 4> mkcrctab()
 {
-    std::array<unsigned short, 256> t{};
+    std::array<std::array<unsigned short, 256>, 4> t{};
     for (unsigned x = 0; x < 256; x++)
-        t[x] = (unsigned short)(crcta[(x >> 4) & 0xF] ^ crctb[x & 0xF]);
+        t[0][x] = (unsigned short)(crcta[(x >> 4) & 0xF] ^ crctb[x & 0xF]);
+    for (int k = 1; k < 4; k++)
+        for (unsigned x = 0; x < 256; x++)
+            t[k][x] = (unsigned short)((t[k - 1][x] >> 8) ^ t[0][t[k - 1][x] & 0xFF]);
     return t;
 }
-static constexpr std::array<unsigned short, 256> crctab = mkcrctab();
+static constexpr std::array<std::array<unsigned short, 256>, 4> crctab = mkcrctab();
 
 int sum12n(const char *s, int n)
 {
@@ -45,8 +50,14 @@ unsigned crc16n(const char *s, int n)
     const unsigned char *u = (const unsigned char *)s;
     unsigned crc = 0;
     unsigned m = parity ? 0x7F : 0xFF;
-    for (int i = 0; i < n; i++)
-        crc = (crc >> 8) ^ crctab[(crc ^ (u[i] & m)) & 0xFF];
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        crc ^= (u[i] & m) | (u[i + 1] & m) << 8;
+        crc = crctab[3][crc & 0xFF] ^ crctab[2][crc >> 8] ^ crctab[1][u[i + 2] & m] ^
+              crctab[0][u[i + 3] & m];
+    }
+    for (; i < n; i++)
+        crc = (crc >> 8) ^ crctab[0][(crc ^ (u[i] & m)) & 0xFF];
     return crc & 0xFFFF;
 }
 
