@@ -134,23 +134,33 @@ protected:
     }
 };
 
+// Packet lengths and block checks the encoders are tried at.
+struct pktsize {
+    int spsiz, bct, longpk;
+};
+static const pktsize sizes[] = {{90, 1, 0}, {20, 3, 0}, {1000, 2, 1}, {9024, 3, 1}};
+
+static void usesize(const pktsize &z)
+{
+    spsiz = z.spsiz;
+    bctu = z.bct;
+    bctlen = z.bct == 3 ? 3 : z.bct == 1 ? 1 : 2;
+    lpcapu = z.longpk;
+}
+
 // Every byte value under every prefixing choice and several packet sizes:
 // each packet within capacity and full, and decoding gives the bytes back.
 TEST_F(Encode, EveryByteBackUnderEachPrefixing)
 {
     const std::string bytes = testbytes();
     const std::string in = tempfile(bytes);
-    struct size { int spsiz, bct, longpk; } sizes[] = {{90, 1, 0}, {20, 3, 0}, {1000, 2, 1}, {9024, 3, 1}};
     for (const auto &p : choices) {
         for (const auto &z : sizes) {
             SCOPED_TRACE(std::string(p.name) + " spsiz " + std::to_string(z.spsiz));
             xfer_reset();
             binary = 1;
             apply(p);
-            spsiz = z.spsiz;
-            bctu = z.bct;
-            bctlen = z.bct == 3 ? 3 : z.bct == 1 ? 1 : 2;
-            lpcapu = z.longpk;
+            usesize(z);
             int e = capacity(spsiz);
             ASSERT_EQ(zopeni(ZXINFN, in.c_str()), 1);
             getstate = 1;
@@ -447,7 +457,6 @@ TEST_F(Encode, BulkPathMatchesTheGeneralOne)
     for (int k = 0; k < 5; k++)
         bytes += testbytes() + std::string(4093 + (size_t)k, k & 1 ? '\n' : '\0') + "\r\n\n#~&";
     const std::string in = tempfile(bytes);
-    struct size { int spsiz, bct, longpk; } sizes[] = {{90, 1, 0}, {20, 3, 0}, {1000, 2, 1}, {9024, 3, 1}};
     for (const auto &p : choices) {
         if (p.ls)
             continue;   // a locking shift always takes the general way
@@ -461,10 +470,7 @@ TEST_F(Encode, BulkPathMatchesTheGeneralOne)
                     xfer_reset();
                     binary = text ? 0 : 1;
                     apply(p);
-                    spsiz = z.spsiz;
-                    bctu = z.bct;
-                    bctlen = z.bct == 3 ? 3 : z.bct == 1 ? 1 : 2;
-                    lpcapu = z.longpk;
+                    usesize(z);
                     sndxfn = general ? sameback : nullptr;
                     ASSERT_EQ(zopeni(ZXINFN, in.c_str()), 1);
                     getstate = 1;
