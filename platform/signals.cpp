@@ -79,6 +79,11 @@ static pthread_once_t clockonce = PTHREAD_ONCE_INIT;
 static int clockposted;
 static int clockrunning;
 static struct timespec clockdue;
+// What the clock thread sleeps until, valid while clocksleeping is 1; 2 when it
+// sleeps without limit. Armed once per packet, so a wake-up is spared whenever
+// the thread already wakes no later than the new due time.
+static struct timespec clocksleep;
+static int clocksleeping;
 static pthread_t clocktarget;
 static pid_t clockthreadpid;
 
@@ -105,6 +110,11 @@ void aclk_unlock()
     mustcomplete_end();
 }
 
+static int tsbefore(const struct timespec *a, const struct timespec *b)
+{
+    return a->tv_sec < b->tv_sec || (a->tv_sec == b->tv_sec && a->tv_nsec < b->tv_nsec);
+}
+
 int aclk_start(long ms)
 {
     pthread_once(&clockonce, clock_init);
@@ -121,7 +131,8 @@ int aclk_start(long ms)
     clockrunning = 1;
     clockposted = 0;
     clocktarget = pthread_self();
-    pthread_cond_broadcast(&clockcv);
+    if (clocksleeping == 2 || (clocksleeping == 1 && !tsbefore(&clocksleep, &clockdue)))
+        pthread_cond_broadcast(&clockcv);
     pthread_mutex_unlock(&clockmtx);
     return 0;
 }
@@ -130,9 +141,9 @@ int aclk_stop()
 {
     pthread_once(&clockonce, clock_init);
     pthread_mutex_lock(&clockmtx);
+    // No wake-up: a thread that wakes to find the clock stopped sleeps again.
     clockrunning = 0;
     clockposted = 0;
-    pthread_cond_broadcast(&clockcv);
     pthread_mutex_unlock(&clockmtx);
     return 0;
 }
@@ -152,7 +163,9 @@ void aclk_wait()
     pthread_mutex_lock(&clockmtx);
     while (!clockposted) {
         if (!clockrunning) {
+            clocksleeping = 2;
             pthread_cond_wait(&clockcv, &clockmtx);
+            clocksleeping = 0;
             continue;
         }
         if (clock_due()) {
@@ -160,7 +173,10 @@ void aclk_wait()
             clockposted = 1;
             break;
         }
-        pthread_cond_timedwait(&clockcv, &clockmtx, &clockdue);
+        clocksleep = clockdue;
+        clocksleeping = 1;
+        pthread_cond_timedwait(&clockcv, &clockmtx, &clocksleep);
+        clocksleeping = 0;
     }
     pthread_mutex_unlock(&clockmtx);
 }

@@ -1,42 +1,63 @@
 // Block checks. Under parity the peer's bytes may arrive with bit 7 changed,
 // so every byte is summed with bit 7 cleared.
 #include "xfer/blockcheck.h"
+#include <array>
 #include <cstring>
 #include "cmd/settings.h"
 #include "xfer/packet.h"
 
 // CRC-16 a nibble at a time: the table for the high nibble of
 // (byte XOR low byte of the CRC), and the one for its low nibble.
-static const unsigned crcta[16] = {
+static constexpr unsigned crcta[16] = {
     0x0000, 0x1081, 0x2102, 0x3183, 0x4204, 0x5285, 0x6306, 0x7387,
     0x8408, 0x9489, 0xA50A, 0xB58B, 0xC60C, 0xD68D, 0xE70E, 0xF78F,
 };
-static const unsigned crctb[16] = {
+static constexpr unsigned crctb[16] = {
     0x0000, 0x1189, 0x2312, 0x329B, 0x4624, 0x57AD, 0x6536, 0x74BF,
     0x8C48, 0x9DC1, 0xAF5A, 0xBED3, 0xCA6C, 0xDBE5, 0xE97E, 0xF8F7,
 };
 
-static inline unsigned cbyte(char c)
+// The two nibble tables folded into one entry per byte (row 0), and rows
+// that carry a byte through one, two and three more bytes, so four bytes take
+// four independent look-ups.
+static constexpr std::array<std::array<unsigned short, 256>, 4> mkcrctab()
 {
-    unsigned b = (unsigned char)c;
-    return parity ? (b & 0x7F) : b;
+    std::array<std::array<unsigned short, 256>, 4> t{};
+    for (unsigned x = 0; x < 256; x++)
+        t[0][x] = (unsigned short)(crcta[(x >> 4) & 0xF] ^ crctb[x & 0xF]);
+    for (int k = 1; k < 4; k++)
+        for (unsigned x = 0; x < 256; x++)
+            t[k][x] = (unsigned short)((t[k - 1][x] >> 8) ^ t[0][t[k - 1][x] & 0xFF]);
+    return t;
 }
+static constexpr std::array<std::array<unsigned short, 256>, 4> crctab = mkcrctab();
 
 int sum12n(const char *s, int n)
 {
+    const unsigned char *u = (const unsigned char *)s;
     unsigned t = 0;
-    for (int i = 0; i < n; i++)
-        t += cbyte(s[i]);
+    if (parity)
+        for (int i = 0; i < n; i++)
+            t += u[i] & 0x7F;
+    else
+        for (int i = 0; i < n; i++)
+            t += u[i];
     return (int)(t & 07777);
 }
 
 unsigned crc16n(const char *s, int n)
 {
+    const unsigned char *u = (const unsigned char *)s;
     unsigned crc = 0;
-    for (int i = 0; i < n; i++) {
-        unsigned x = (crc ^ cbyte(s[i])) & 0xFF;
-        crc = (crc >> 8) ^ crcta[(x >> 4) & 0xF] ^ crctb[x & 0xF];
+    unsigned m = parity ? 0x7F : 0xFF;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        crc ^= (u[i] & m) | (u[i + 1] & m) << 8;
+        crc = crctab[3][crc & 0xFF] ^ crctab[2][crc >> 8] ^ crctab[1][u[i + 2] & m] ^
+              crctab[0][u[i + 3] & m];
     }
+    for (; i < n; i++)
+        crc = (crc >> 8) ^ crctab[0][(crc ^ (u[i] & m)) & 0xFF];
     return crc & 0xFFFF;
 }
 

@@ -191,6 +191,147 @@ static int putch(int b, int count, int size, int e)
     return size + keep;
 }
 
+// The bulk path: with no translation, no locking shift and all 8 bits kept,
+// a byte's encoding depends on the byte alone, so it is made once per set of
+// prefixes and the file buffer is read in place.
+struct alignas(8) encent {
+    char c[4];   // the encoding and filler: four bytes are stored at once
+    unsigned char n;
+};
+static encent enctab[256];
+static int enckey[5] = {-1, -1, -1, -1, -1};
+static short encpfx[256];
+static int encok;
+
+static int fastok(int translate)
+{
+    if (memsrc || fmask != 0xFF || lscapu)
+        return 0;
+    if (translate && binary == 0 && (sndxfn || tcharset == XCS_EUC))
+        return 0;
+    int key[5] = {myctlq, rptq, rptflg, ebq, ebqflg};
+    if (memcmp(key, enckey, sizeof key) || memcmp(ctlpfx, encpfx, sizeof encpfx)) {
+        memcpy(enckey, key, sizeof key);
+        memcpy(encpfx, ctlpfx, sizeof encpfx);
+        encok = 1;
+        for (int a = 0; a < 256; a++) {
+            char tmp[2 * 9] = {};
+            int n = enc1(tmp, a, 0);
+            if (n > 3) {
+                encok = 0;
+                break;
+            }
+            enctab[a].n = (unsigned char)n;
+            memcpy(enctab[a].c, tmp, 4);
+        }
+    }
+    return encok;
+}
+
+// putch for the bulk path: whole characters with room to spare for the
+// four-byte stores go straight in; the rest take the general way.
+static inline int putfast(char *out, int rq, int b, int count, int size, int e, int *cut)
+{
+    const encent &t = enctab[b];
+    char *o = out + size;
+    if (count == 0) {
+        if (size + 4 <= e) {
+            memcpy(o, t.c, 4);
+            return size + t.n;
+        }
+    } else if (count == 1) {
+        if (size + 3 + 4 <= e) {
+            memcpy(o, t.c, 4);
+            memcpy(o + t.n, t.c, 4);
+            return size + 2 * t.n;
+        }
+    } else if (size + 2 + 4 <= e) {
+        reptotal += count + 1;
+        o[0] = (char)rq;
+        o[1] = (char)tochar(count + 1);
+        memcpy(o + 2, t.c, 4);
+        return size + 2 + t.n;
+    }
+    size = putch(b, count, size, e);
+    *cut = leftlen;
+    return size;
+}
+
+// The loop of getpkt over the file buffer in place.
+static int getfast(int size, int e)
+{
+    const unsigned char *p = zinnext;
+    const unsigned char *end = p + (zinleft > 0 ? zinleft : 0);
+    const unsigned char *from = p;
+    int last = lastread;
+    int count = rptcount;
+    int b = nextch;
+    // held in locals: every byte stored into the packet could alias a global
+    char *out = encdata;
+    const int rf = rptflg, rq = rptq;
+    int cut = 0;
+    for (;;) {
+        // the common stretch: no run pending, input at hand, room for any
+        // character (so the packet never fills here); a byte equal to the
+        // one before and the packet's last characters go the general way
+        if (count == 0) {
+            while (p < end && size + 4 <= e) {
+                int g = *p;
+                if (rf && g == b)
+                    break;
+                p++;
+                memcpy(out + size, enctab[b].c, 4);
+                size += enctab[b].n;
+                last = g;
+                b = g;
+            }
+        }
+        int g;
+        if (p < end) {
+            g = *p++;
+        } else {
+            zinnext = (unsigned char *)p;
+            zinleft = 0;
+            filechars += p - from;
+            g = nextbyte(0);
+            p = from = zinnext;
+            end = p + (zinleft > 0 ? zinleft : 0);
+        }
+        if (g < 0)
+            getstate = -1;
+        else
+            last = g;
+        if (rf && g == b) {
+            if (count < 93) {
+                count++;
+                continue;
+            }
+            size = putfast(out, rq, b, count, size, e, &cut);
+            count = 0;
+            if (size >= e || cut) {
+                nextch = g;
+                break;
+            }
+            continue;
+        }
+        size = putfast(out, rq, b, count, size, e, &cut);
+        count = 0;
+        if (g < 0)
+            break;
+        if (size >= e || cut) {
+            nextch = g;
+            break;
+        }
+        b = g;
+    }
+    zinnext = (unsigned char *)p;
+    zinleft = (int32_t)(end - p);
+    filechars += p - from;
+    lastread = last;
+    rptcount = count;
+    return size;
+}
+
 int pktcapacity(int bufmax)
 {
     int d = bufmax - 5;
@@ -232,7 +373,9 @@ int getpkt(int bufmax, int translate)
     int size = leftlen;
     memcpy(encdata, leftover, (size_t)leftlen);
     leftlen = 0;
-    if (getstate != -1) {
+    if (getstate != -1 && fastok(translate)) {
+        size = getfast(size, e);
+    } else if (getstate != -1) {
         int b = nextch;
         for (;;) {
             int g = nextbyte(translate);
@@ -351,6 +494,7 @@ struct decoding {
     int tofile;
     int kanji;
     int xlate;
+    int raw;       // straight into the output buffer
 };
 
 static int putone(const decoding *dc, int c)
@@ -366,8 +510,40 @@ static int putone(const decoding *dc, int c)
     return zoutputc(c);
 }
 
+// The common case, no translation and no console: runs go straight into the
+// output buffer, a whole buffer at a time.
+static int rawemit(int c, int count)
+{
+    c &= fmask;
+    if (count == 1 && zoutcnt < ZBUFSIZ - 1) {
+        *zoutnext++ = (unsigned char)c;
+        zoutcnt++;
+        filechars++;
+        return 0;
+    }
+    while (count > 0) {
+        int n = ZBUFSIZ - zoutcnt;
+        if (n > count)
+            n = count;
+        memset(zoutnext, c, (size_t)n);
+        zoutnext += n;
+        zoutcnt += n;
+        filechars += n;
+        count -= n;
+        if (zoutcnt >= ZBUFSIZ && zoutdump() < 0) {
+            czseen = 1;
+            if (debuglogon)
+                debug(F100, "putfil zchout write error, setting czseen", "", 0);
+            return -1;
+        }
+    }
+    return 0;
+}
+
 static int decemit(const decoding *dc, int c, int count)
 {
+    if (dc->raw)
+        return rawemit(c, count);
     int c2 = -1;
     if (dc->xlate) {
         cs2sink = decungetc;
@@ -396,11 +572,15 @@ int pktdecode(const char *data, putcfn out, int translate)
         return 0;
     if (!data)
         return 0;
-    decoding dc{out, tofile, 0, 0};
+    decoding dc{out, tofile, 0, 0, 0};
     if (translate && binary == 0) {
         dc.kanji = tcharset == XCS_EUC && fcharset != FCS_EUC;
         dc.xlate = tcharset != XCS_EUC && rcvxfn != nullptr;
     }
+    // A labeled file's header is taken off as the buffer fills: that stays on
+    // the byte-at-a-time path.
+    dc.raw = tofile && !dc.kanji && !dc.xlate && !xpktflag && zoutnext && binary != 3 &&
+             fp[ZXOUTFN] && zoutcnt >= 0 && zoutcnt < ZBUFSIZ;
     if (dc.kanji && filechars == 0)
         kanjiputinit();
     int savshift = shiftstate, savdle = dlepend;

@@ -53,13 +53,21 @@ static long readin(unsigned char *dst, long room)
             rawlen = (int)r;
             rawpos = 0;
         }
-        unsigned char c = rawbuf[rawpos];
-        if (c == '\n') {
-            if (n + 2 > room)
-                break;
-            dst[n++] = '\r';
-        }
-        dst[n++] = c;
+        // whole stretches between line ends are copied as they are
+        const unsigned char *src = rawbuf + rawpos;
+        long avail = rawlen - rawpos, fit = room - n;
+        long span = avail < fit ? avail : fit;
+        const unsigned char *nl = (const unsigned char *)memchr(src, '\n', (size_t)span);
+        long k = nl ? nl - src : span;
+        memcpy(dst + n, src, (size_t)k);
+        n += k;
+        rawpos += (int)k;
+        if (!nl)
+            continue;
+        if (n + 2 > room)
+            break;
+        dst[n++] = '\r';
+        dst[n++] = '\n';
         rawpos++;
     }
     return n;

@@ -72,3 +72,36 @@ TEST(BlockCheck, UnderParityTheEighthBitDoesNotCount)
     parity = 0;
     EXPECT_NE(sum12(high.c_str()), sum12(plain.c_str()));
 }
+
+// The CRC one bit at a time, as the polynomial defines it.
+static unsigned crcbits(const std::string &s, int par)
+{
+    unsigned crc = 0;
+    for (unsigned char c : s) {
+        crc ^= par ? (c & 0x7Fu) : c;
+        for (int k = 0; k < 8; k++)
+            crc = crc & 1 ? (crc >> 1) ^ 0x8408 : crc >> 1;
+    }
+    return crc;
+}
+
+// Long packets are checked four bytes at a time: every length around those
+// steps, every byte value, with and without parity.
+TEST(BlockCheck, CrcOfEveryLengthAndByte)
+{
+    std::string s;
+    unsigned x = 7;
+    for (int i = 0; i < 1110; i++) {
+        x = x * 1103515245u + 12345u;
+        s += (char)(i < 256 ? i : (int)(x >> 16));
+    }
+    for (int par : {0, (int)'e'}) {
+        parity = par;
+        for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 255, 256, 257, 258, 1021, 1099}) {
+            SCOPED_TRACE(std::to_string(n) + (par ? " parity" : ""));
+            EXPECT_EQ(crc16n(s.c_str(), n), crcbits(s.substr(0, (size_t)n), par));
+            EXPECT_EQ(crc16n(s.c_str() + 3, n), crcbits(s.substr(3, (size_t)n), par));
+        }
+    }
+    parity = 0;
+}

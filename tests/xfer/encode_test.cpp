@@ -134,23 +134,33 @@ protected:
     }
 };
 
+// Packet lengths and block checks the encoders are tried at.
+struct pktsize {
+    int spsiz, bct, longpk;
+};
+static const pktsize sizes[] = {{90, 1, 0}, {20, 3, 0}, {1000, 2, 1}, {9024, 3, 1}};
+
+static void usesize(const pktsize &z)
+{
+    spsiz = z.spsiz;
+    bctu = z.bct;
+    bctlen = z.bct == 3 ? 3 : z.bct == 1 ? 1 : 2;
+    lpcapu = z.longpk;
+}
+
 // Every byte value under every prefixing choice and several packet sizes:
 // each packet within capacity and full, and decoding gives the bytes back.
 TEST_F(Encode, EveryByteBackUnderEachPrefixing)
 {
     const std::string bytes = testbytes();
     const std::string in = tempfile(bytes);
-    struct size { int spsiz, bct, longpk; } sizes[] = {{90, 1, 0}, {20, 3, 0}, {1000, 2, 1}, {9024, 3, 1}};
     for (const auto &p : choices) {
         for (const auto &z : sizes) {
             SCOPED_TRACE(std::string(p.name) + " spsiz " + std::to_string(z.spsiz));
             xfer_reset();
             binary = 1;
             apply(p);
-            spsiz = z.spsiz;
-            bctu = z.bct;
-            bctlen = z.bct == 3 ? 3 : z.bct == 1 ? 1 : 2;
-            lpcapu = z.longpk;
+            usesize(z);
             int e = capacity(spsiz);
             ASSERT_EQ(zopeni(ZXINFN, in.c_str()), 1);
             getstate = 1;
@@ -202,6 +212,49 @@ TEST_F(Encode, DecodedIntoTheReceivedFile)
     EXPECT_EQ(zclosefn(ZXOUTFN), 1);
     EXPECT_EQ(filechars, (int64_t)bytes.size());
     EXPECT_TRUE(readfile(out) == bytes);
+}
+
+// Into the file under every prefixing choice, at offsets that put single
+// bytes and repeat runs across the edge of the 4096-byte output buffer: the
+// file holds what the byte-at-a-time decoding gives.
+TEST_F(Encode, FileMatchesTheGeneralDecodingAcrossBufferEdges)
+{
+    for (int lead : {0, 1, 4000, 4095}) {
+        std::string bytes = std::string((size_t)lead, 'q') + testbytes();
+        for (int k : {4096, 4097, 9000})
+            bytes += std::string((size_t)k, (char)(k & 0xFF)) + "x";
+        const std::string in = tempfile(bytes);
+        const std::string out = in + ".out";
+        for (const auto &p : choices) {
+            SCOPED_TRACE(std::string(p.name) + " lead " + std::to_string(lead));
+            xfer_reset();
+            binary = 1;
+            apply(p);
+            spsiz = 9024;
+            lpcapu = 1;
+            ASSERT_EQ(zopeni(ZXINFN, in.c_str()), 1);
+            getstate = 1;
+            shiftstate = 0;
+            std::vector<std::string> pkts;
+            int n;
+            while ((n = getpkt(spsiz, 1)) > 0)
+                pkts.emplace_back(encdata, (size_t)n);
+            zclosefn(ZXINFN);
+            shiftstate = dlepend = 0;
+            sink.clear();
+            for (const auto &pk : pkts)
+                ASSERT_EQ(pktdecode(pk.c_str(), collect, 1), 0);
+            ASSERT_EQ(zopeno(ZXOUTFN, out.c_str(), nullptr, nullptr), 1);
+            shiftstate = dlepend = 0;
+            filechars = 0;
+            for (const auto &pk : pkts)
+                ASSERT_EQ(pktdecode(pk.c_str(), putfil, 1), 0);
+            EXPECT_EQ(zclosefn(ZXOUTFN), 1);
+            EXPECT_EQ(filechars, (int64_t)bytes.size());
+            EXPECT_TRUE(sink == bytes);
+            EXPECT_TRUE(readfile(out) == bytes);
+        }
+    }
 }
 
 struct enccase {
@@ -388,4 +441,54 @@ TEST_F(Encode, NeverWritesPastTheSlot)
     EXPECT_EQ(getpkt(spsiz, 1), 18);
     EXPECT_STREQ(encdata, "#P&#N#P&#Nabcdefgh");
     memsrc = 0;
+}
+
+static int sameback(int c)
+{
+    return c;
+}
+
+// The bulk path reads the file buffer in place and copies whole encodings; a
+// translation that changes nothing takes the general way. Both must give the
+// same packets, across buffer refills, runs cut at packet ends and text line ends.
+TEST_F(Encode, BulkPathMatchesTheGeneralOne)
+{
+    std::string bytes;
+    for (int k = 0; k < 5; k++)
+        bytes += testbytes() + std::string(4093 + (size_t)k, k & 1 ? '\n' : '\0') + "\r\n\n#~&";
+    const std::string in = tempfile(bytes);
+    for (const auto &p : choices) {
+        if (p.ls)
+            continue;   // a locking shift always takes the general way
+        for (const auto &z : sizes) {
+            for (int text : {0, 1}) {
+                SCOPED_TRACE(std::string(p.name) + " spsiz " + std::to_string(z.spsiz) +
+                             (text ? " text" : " binary"));
+                std::vector<std::string> got[2];
+                int64_t chars[2], reps[2];
+                for (int general : {0, 1}) {
+                    xfer_reset();
+                    binary = text ? 0 : 1;
+                    apply(p);
+                    usesize(z);
+                    sndxfn = general ? sameback : nullptr;
+                    ASSERT_EQ(zopeni(ZXINFN, in.c_str()), 1);
+                    getstate = 1;
+                    reptotal = 0;
+                    int n;
+                    while ((n = getpkt(spsiz, general)) > 0)
+                        got[general].emplace_back(encdata, (size_t)n);
+                    zclosefn(ZXINFN);
+                    sndxfn = nullptr;
+                    chars[general] = filechars;
+                    reps[general] = reptotal;
+                }
+                ASSERT_EQ(got[0].size(), got[1].size());
+                for (size_t i = 0; i < got[0].size(); i++)
+                    ASSERT_EQ(got[0][i], got[1][i]) << "packet " << i;
+                EXPECT_EQ(chars[0], chars[1]);
+                EXPECT_EQ(reps[0], reps[1]);
+            }
+        }
+    }
 }
