@@ -49,7 +49,7 @@
 #include "cmd/settings.h"
 
 #define TTNAMECMP 128        // characters of a line name that tell two names apart
-#define RDBUFSIZ 4096        // read-ahead of the line: what a pty hands over in one read
+#define RDBUFSIZ 1024        // read-ahead of the line
 
 extern char ttopenname[TTNAMECMP + 1];  // name of the open (or last) line
 extern int ttopenmdm;        // modem argument of the last ttopen; < 0 network line

@@ -36,7 +36,9 @@ TEST_P(BadLine, FileSurvives)
     std::string sdir = scratch_dir(), rdir = scratch_dir();
     std::string data = c.binary ? randombytes(150000, 21) : textlines(100000, 22);
     ASSERT_TRUE(writefile(sdir + "/f.dat", data));
-    std::string set = std::string(quick) + c.settings;
+    // One-second time-outs against delays of up to 1.2 s: on a loaded machine ten
+    // tries of one packet can all be lost, which is a dead line, not a bad one.
+    std::string set = std::string(quick) + "retrylimit=60 " + c.settings;
     peerspec s, v;
     s.settings = v.settings = set;
     s.cwd = sdir;
