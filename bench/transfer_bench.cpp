@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cmd/cmdline.h"
+#include "tests/harness/fileio.h"
 #include "cmd/settings.h"
 #include "sys/files/files.h"
 #include "xfer/buffers.h"
@@ -95,29 +96,6 @@ std::string makedata(const kind &k, size_t n)
         s.resize(n);
         s.back() = '\n';
     }
-    return s;
-}
-
-bool writefile(const std::string &path, const std::string &data)
-{
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
-    return fclose(f) == 0 && ok;
-}
-
-std::string readfile(const std::string &path)
-{
-    std::string s;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return s;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        s.append(buf, n);
-    fclose(f);
     return s;
 }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "harness/fileio.h"
 #include "harness/pty.h"
 #include "xfertest.h"
 #include "cmd/settings.h"
@@ -111,12 +112,6 @@ static std::string tempfile(const std::string &bytes)
     std::string path = dir + "/in.bin";
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
-}
-
-static std::string readfile(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
 class Encode : public ::testing::Test {

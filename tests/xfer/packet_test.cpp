@@ -5,6 +5,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include "harness/fileio.h"
 #include "harness/pty.h"
 #include "xfertest.h"
 #include "cmd/logcmd.h"
@@ -212,12 +213,6 @@ TEST_F(Packets, SensesMarkParity)
     EXPECT_EQ(parity, 'm');
     EXPECT_EQ(parsensed, 1);
     EXPECT_STREQ(rdatap, "abc");
-}
-
-static std::string readfile(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
 TEST_F(Packets, PacketLogLines)

@@ -397,31 +397,6 @@ void relay::stop()
 
 // --- files ---
 
-bool writefile(const std::string &path, const std::string &data)
-{
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
-    return fclose(f) == 0 && ok;
-}
-
-std::string readfile(const std::string &path, bool *ok)
-{
-    std::string s;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (ok)
-        *ok = f != nullptr;
-    if (!f)
-        return s;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        s.append(buf, n);
-    fclose(f);
-    return s;
-}
-
 std::string randombytes(size_t n, unsigned seed)
 {
     std::mt19937 rng(seed);

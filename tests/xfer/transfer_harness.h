@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include "harness/fileio.h"
 #include <vector>
 
 struct peerspec {
@@ -94,7 +95,5 @@ struct duo {
     bool put(int side, const std::string &name, const std::string &data);
 };
 
-bool writefile(const std::string &path, const std::string &data);
-std::string readfile(const std::string &path, bool *ok = nullptr);
 std::string randombytes(size_t n, unsigned seed);
 std::string textlines(size_t n, unsigned seed);   // LF-ended lines of printable text

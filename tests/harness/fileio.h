@@ -1,0 +1,32 @@
+#pragma once
+// Whole-file helpers for tests and benchmarks that compare what arrived.
+//
+//   writefile(path, data)   write data as the file's whole content; false on any error
+//   readfile(path, &ok)     the file's whole content; ok says whether it could be opened
+#include <cstdio>
+#include <string>
+
+inline bool writefile(const std::string &path, const std::string &data)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+    return fclose(f) == 0 && ok;
+}
+
+inline std::string readfile(const std::string &path, bool *ok = nullptr)
+{
+    std::string s;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (ok)
+        *ok = f != nullptr;
+    if (!f)
+        return s;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, n);
+    fclose(f);
+    return s;
+}
