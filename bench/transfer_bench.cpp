@@ -3,7 +3,8 @@
 // and at the best (32 window slots, the longest packets that fit them),
 // against a raw copy of the same bytes through the same kind of pair.
 //
-//   bench_transfer [MB]        the figures, one line per kind and setting
+//   bench_transfer [MB [KIND [SETTING]]]   the figures, one line per kind and setting
+//                              (or only those of the kind and setting named)
 //   bench_transfer big         one file past 2 GiB (sparse zeros and a tail) at the best
 //                              settings: its time, and whether it arrived whole
 //   bench_transfer --peer SETTINGS ARGS...   (internal) one palvex with settings made first
@@ -15,6 +16,7 @@
 #include <pty.h>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -213,18 +215,22 @@ void waitopen(pid_t pid, const std::string &path)
     }
 }
 
-int waitexit(pid_t pid)
+// The exit status, and the processor time the process used.
+int waitexit(pid_t pid, double *cpu)
 {
     int st;
-    if (waitpid(pid, &st, 0) != pid)
+    struct rusage ru;
+    if (wait4(pid, &st, 0, &ru) != pid)
         return -1;
+    *cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec +
+           (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
 }
 
 // One SEND over a fresh pair: seconds, or a negative value when it failed
 // (data, when given, is what must arrive).
 double transfer(const char *self, const mode &m, const kind &k, const std::string &sdir,
-                const std::string &rdir, const std::string *data)
+                const std::string &rdir, const std::string *data, double *scpu, double *rcpu)
 {
     int ma, sl;
     std::string name;
@@ -239,7 +245,7 @@ double transfer(const char *self, const mode &m, const kind &k, const std::strin
     waitopen(r, name);
     auto t0 = clk::now();
     pid_t s = spawn(self, m.settings, sargs, sdir, ma);
-    int ss = waitexit(s), rs = waitexit(r);
+    int ss = waitexit(s, scpu), rs = waitexit(r, rcpu);
     double secs = std::chrono::duration<double>(clk::now() - t0).count();
     close(ma);
     close(sl);
@@ -273,7 +279,8 @@ int big(const char *self, const std::string &sdir, const std::string &rdir)
     if (!f || fseeko(f, size - 5, SEEK_SET) != 0 || fwrite("tail!", 1, 5, f) != 5 || fclose(f))
         return 1;
     const kind zeros = {"zeros", false};
-    double secs = transfer(self, modes[1], zeros, sdir, rdir, nullptr);
+    double scpu, rcpu;
+    double secs = transfer(self, modes[1], zeros, sdir, rdir, nullptr, &scpu, &rcpu);
     off_t got = 0;
     std::string tail;
     bool ok = secs > 0 && sizeandtail(rdir + "/f.dat", &got, &tail) && got == size && tail == "tail!";
@@ -307,24 +314,32 @@ int main(int argc, char **argv)
     size_t n = mb * 1000 * 1000;
 
     printf("%zu MB over a pty pair; rates in MB/s of file data\n", mb);
-    printf("%-7s %-8s %8s %8s %9s %8s %9s %7s\n", "data", "settings", "raw", "rate",
-           "rate/raw", "expand", "raw/exp", "goal%");
+    printf("%-7s %-8s %8s %8s %9s %8s %9s %7s %6s %6s\n", "data", "settings", "raw", "rate",
+           "rate/raw", "expand", "raw/exp", "goal%", "s-cpu%", "r-cpu%");
+    const char *onlykind = argc > 2 ? argv[2] : nullptr;
+    const char *onlymode = argc > 3 ? argv[3] : nullptr;
     for (const kind &k : kinds) {
+        if (onlykind && strcmp(onlykind, k.name))
+            continue;
         std::string data = makedata(k, n);
         if (!writefile(sdir + "/f.dat", data))
             return 1;
         double raw = rawrate(data);
         for (const mode &m : modes) {
+            if (onlymode && strcmp(onlymode, m.name))
+                continue;
             double exp = expansion(sdir + "/f.dat", k.text, m.plen);
-            double secs = transfer(self, m, k, sdir, rdir, &data);
+            double scpu, rcpu;
+            double secs = transfer(self, m, k, sdir, rdir, &data, &scpu, &rcpu);
             if (secs < 0) {
                 printf("%-7s %-8s %8.1f   failed\n", k.name, m.name, raw);
                 continue;
             }
             double rate = n / secs / 1e6;
             double bound = raw / exp;
-            printf("%-7s %-8s %8.1f %8.1f %9.3f %8.3f %9.1f %6.0f%%\n", k.name, m.name, raw,
-                   rate, rate / raw, exp, bound, 100 * rate / bound);
+            printf("%-7s %-8s %8.1f %8.1f %9.3f %8.3f %9.1f %6.0f%% %6.0f %6.0f\n", k.name,
+                   m.name, raw, rate, rate / raw, exp, bound, 100 * rate / bound,
+                   100 * scpu / secs, 100 * rcpu / secs);
             fflush(stdout);
         }
     }

@@ -1,5 +1,6 @@
 // Serial ports over termios, flock and the modem-control ioctls.
 #include "platform/serial.h"
+#include "platform/sysinfo.h"
 #include "platform/thread.h"
 
 #include <cerrno>
@@ -26,6 +27,7 @@ struct portkeep {
     struct termios tio;
     int modem;               // TIOCM bits, -1 when the device has none
     int overruns, bufoverruns;
+    int counts;              // the device keeps error counts (a pseudo-terminal does not)
 };
 
 #define MAXKEEP 8
@@ -36,7 +38,7 @@ static int exithooked;
 static portkeep *findkeep(int fd)
 {
     for (int i = 0; i < nkeeps; i++)
-        if (keeps[i].fd == fd && keeps[i].owner == getpid())
+        if (keeps[i].fd == fd && keeps[i].owner == sys_getpid())
             return &keeps[i];
     return nullptr;
 }
@@ -112,7 +114,7 @@ int ser_save(int fd)
     // Drop entries a closed descriptor or a parent process left behind.
     int n = 0;
     for (int i = 0; i < nkeeps; i++)
-        if (keeps[i].owner == getpid() && fcntl(keeps[i].fd, F_GETFD) >= 0)
+        if (keeps[i].owner == sys_getpid() && fcntl(keeps[i].fd, F_GETFD) >= 0)
             keeps[n++] = keeps[i];
     nkeeps = n;
     if (nkeeps == MAXKEEP)
@@ -120,13 +122,14 @@ int ser_save(int fd)
     portkeep k;
     std::memset(&k, 0, sizeof k);
     k.fd = fd;
-    k.owner = getpid();
+    k.owner = sys_getpid();
     if (tcgetattr(fd, &k.tio) < 0)
         return -1;
     if (ioctl(fd, TIOCMGET, &k.modem) < 0)
         k.modem = -1;
     struct serial_icounter_struct ic;
     if (ioctl(fd, TIOCGICOUNT, &ic) == 0) {
+        k.counts = 1;
         k.overruns = ic.overrun;
         k.bufoverruns = ic.buf_overrun;
     }
@@ -172,7 +175,7 @@ int ser_restore(int fd)
 void ser_restoreall()
 {
     for (int i = nkeeps - 1; i >= 0; i--)
-        if (keeps[i].owner == getpid())
+        if (keeps[i].owner == sys_getpid())
             ser_restore(keeps[i].fd);
 }
 
@@ -372,7 +375,7 @@ int ser_errors(int fd)
 {
     portkeep *k = findkeep(fd);
     struct serial_icounter_struct ic;
-    if (!k || ioctl(fd, TIOCGICOUNT, &ic) < 0)
+    if (!k || !k->counts || ioctl(fd, TIOCGICOUNT, &ic) < 0)
         return 0;
     int e = (ic.buf_overrun != k->bufoverruns ? 1 : 0) | (ic.overrun != k->overruns ? 2 : 0);
     k->bufoverruns = ic.buf_overrun;

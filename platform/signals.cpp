@@ -1,7 +1,9 @@
 // Signal roles, jumps and the alarm clock over POSIX signals and pthreads.
 #include "platform/signals.h"
+#include "platform/sysinfo.h"
 #include "platform/thread.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -27,28 +29,75 @@ int sig_startup()
     return sig_install(SR_PIPE, SIGH_IGN) == SIGH_ERR ? -1 : 0;
 }
 
+// Every handled signal enters through one trampoline, which holds it back
+// inside a must-complete section and otherwise calls the role's handler from
+// this table. Changing a handler is then a store, not a system call: a timed
+// read changes two per packet.
+static const int NROLE = SR_PIPE + 1;
+static std::atomic<sighandler_fn> rolefn[NROLE];
+static int trampolined[NROLE];   // the trampoline is the signal's disposition
+
+static int role_of(int signo)
+{
+    for (int r = 1; r < NROLE; r++)
+        if (signo_of(r) == signo)
+            return r;
+    return 0;
+}
+
+static void trampoline(int signo, siginfo_t *, void *context)
+{
+    if (mustcomplete_defer(signo, context))
+        return;
+    sighandler_fn h = rolefn[role_of(signo)].load();
+    if (h == SIGH_DFL || h == SIGH_IGN || h == SIGH_ERR)
+        return;
+    // The handler may jump, and jumps keep the mask as it is: let the signal in again first.
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signo);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    h(signo);
+}
+
+// The alarm signal is our own: ignoring it needs no real disposition.
+static int emulates(int role, sighandler_fn h)
+{
+    return h != SIGH_DFL && (h != SIGH_IGN || role == SR_ALARM);
+}
+
 sighandler_fn sig_install(int role, sighandler_fn h)
 {
     int signo = signo_of(role);
-    if (signo < 0)
+    if (signo < 0 || h == SIGH_ERR)
         return SIGH_ERR;
+    if (trampolined[role] && emulates(role, h))
+        return rolefn[role].exchange(h);
     struct sigaction sa, old;
     std::memset(&sa, 0, sizeof sa);
-    if (h == SIGH_DFL)
-        sa.sa_handler = SIG_DFL;
-    else if (h == SIGH_IGN)
-        sa.sa_handler = SIG_IGN;
-    else
-        sa.sa_handler = h;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    if (sigaction(signo, &sa, &old) < 0)
+    if (emulates(role, h)) {
+        sa.sa_sigaction = trampoline;
+        sa.sa_flags = SA_RESTART | SA_SIGINFO;
+    } else {
+        sa.sa_handler = h == SIGH_DFL ? SIG_DFL : SIG_IGN;
+        sa.sa_flags = SA_RESTART;
+    }
+    sighandler_fn before = rolefn[role].load();
+    rolefn[role].store(h);
+    if (sigaction(signo, &sa, &old) < 0) {
+        rolefn[role].store(before);
         return SIGH_ERR;
+    }
+    int was = trampolined[role];
+    trampolined[role] = emulates(role, h);
+    if (was)
+        return before;
     if (old.sa_handler == SIG_DFL)
         return SIGH_DFL;
     if (old.sa_handler == SIG_IGN)
         return SIGH_IGN;
-    return old.sa_handler;
+    return (old.sa_flags & SA_SIGINFO) ? SIGH_ERR : old.sa_handler;
 }
 
 int sig_raise(int role)
@@ -60,7 +109,7 @@ int sig_raise(int role)
 int sig_killself(int role)
 {
     int signo = signo_of(role);
-    return signo < 0 ? -1 : (kill(getpid(), signo) == 0 ? 0 : -1);
+    return signo < 0 ? -1 : (kill(sys_getpid(), signo) == 0 ? 0 : -1);
 }
 
 void sig_longjump(sigjump env, int v)
@@ -198,13 +247,13 @@ static void clock_thread(void *arg)
 int aclk_spawn(void (*fn)())
 {
     // A forked child has no alarm thread of its own until it starts one.
-    if (clockthreadpid == getpid())
+    if (clockthreadpid == sys_getpid())
         return 0;
     pthread_once(&clockonce, clock_init);
     thread_id t;
     if (thread_start(&t, clock_thread, reinterpret_cast<void *>(fn), THREAD_MIN_STACK) < 0)
         return -1;
-    clockthreadpid = getpid();
+    clockthreadpid = sys_getpid();
     return 0;
 }
 

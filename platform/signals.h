@@ -8,8 +8,9 @@
 //                         SIGH_ERR on failure
 //   sig_raise(role)       the role's signal to the calling thread; 0 or -1
 //   sig_killself(role)    the role's signal to the whole process; 0 or -1
-//   sig_setjump(env)      set a jump point; 0 when set, the jump's value on arrival;
-//                         the jump restores the signal mask, so the next signal fires too
+//   sig_setjump(env)      set a jump point; 0 when set, the jump's value on arrival. Handlers
+//                         run with their signal let in again, so a jump out of one leaves the
+//                         mask as it was and the next signal fires too
 //   sig_longjump(env, v)  jump there
 //
 // The alarm clock (one per process):
@@ -38,7 +39,7 @@ enum sigrole {
 };
 
 typedef sigjmp_buf sigjump;
-#define sig_setjump(env) sigsetjmp(env, 1)
+#define sig_setjump(env) sigsetjmp(env, 0)
 [[noreturn]] void sig_longjump(sigjump env, int v);
 
 int sig_startup();

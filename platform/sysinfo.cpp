@@ -1,13 +1,31 @@
 #include "platform/sysinfo.h"
 
 #include <cstdio>
+#include <pthread.h>
 #include <cstdlib>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+// Asked on every packet's time-out and line check, so kept, and renewed in a forked child.
+static pid_t selfpid;
+static pthread_once_t selfonce = PTHREAD_ONCE_INIT;
+
+static void renewpid()
+{
+    selfpid = getpid();
+}
+
+static void watchforks()
+{
+    pthread_atfork(nullptr, nullptr, renewpid);
+}
+
 int sys_getpid()
 {
-    return (int)getpid();
+    pthread_once(&selfonce, watchforks);
+    if (selfpid == 0)
+        renewpid();
+    return (int)selfpid;
 }
 
 int sys_exepath(char *buf, int len)

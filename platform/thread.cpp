@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 static_assert(sizeof(thread_id) >= sizeof(pthread_t), "a thread id holds a pthread_t");
@@ -96,27 +97,51 @@ void thread_block_signals()
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
 }
 
-static thread_local int mc_depth;
+// Must-complete sections cost nothing unless a signal comes: the signal
+// trampoline (platform/signals.cpp) then blocks every asynchronous signal in
+// the interrupted context and makes the signal pending again, and the end of
+// the outermost section puts the mask back, which delivers it.
+static thread_local volatile sig_atomic_t mc_depth;
+static thread_local volatile sig_atomic_t mc_masked;
 static thread_local sigset_t mc_saved;
 
 void mustcomplete_begin()
 {
-    // Block first, count after: a signal between the two would otherwise jump
-    // away with the depth counted and leave every later section unprotected.
-    sigset_t all, old;
-    async_signals(&all);
-    if (pthread_sigmask(SIG_BLOCK, &all, &old) != 0)
-        sigemptyset(&old);
-    if (mc_depth++ == 0)
-        mc_saved = old;
+    mc_depth = mc_depth + 1;
 }
 
 void mustcomplete_end()
 {
     if (mc_depth <= 0)
         return;
-    if (--mc_depth == 0)
+    if (mc_depth - 1 > 0) {
+        mc_depth = mc_depth - 1;
+        return;
+    }
+    mc_depth = 0;
+    if (mc_masked) {
+        mc_masked = 0;
         pthread_sigmask(SIG_SETMASK, &mc_saved, nullptr);
+    }
+}
+
+int mustcomplete_defer(int signo, void *context)
+{
+    if (mc_depth <= 0)
+        return 0;
+    ucontext_t *uc = static_cast<ucontext_t *>(context);
+    if (!mc_masked) {
+        mc_saved = uc->uc_sigmask;
+        mc_masked = 1;
+    }
+    sigset_t all;
+    async_signals(&all);
+    for (int s = 1; s < NSIG; s++)
+        if (sigismember(&all, s) == 1)
+            sigaddset(&uc->uc_sigmask, s);
+    // Blocked while its handler runs, so it stays pending until the section ends.
+    raise(signo);
+    return 1;
 }
 
 void thread_sleep_ms(long ms)

@@ -11,6 +11,8 @@
 //   thread_block_signals()             block every asynchronous signal on the calling thread
 //   mustcomplete_begin()               hold off asynchronous signals on this thread (nests)
 //   mustcomplete_end()                 end the section: what arrived meanwhile is delivered now
+//   mustcomplete_defer(signo, context) (signal trampoline only) inside a section, hold the
+//                                      signal back until its end: 1; outside: 0
 //   thread_sleep_ms(ms)                sleep ms milliseconds inside a must-complete section,
 //                                      never cut short; 0 gives up the time slice
 #include <cstddef>
@@ -25,4 +27,5 @@ int thread_setpriority(int delta);
 void thread_block_signals();
 void mustcomplete_begin();
 void mustcomplete_end();
+int mustcomplete_defer(int signo, void *context);
 void thread_sleep_ms(long ms);

@@ -153,12 +153,34 @@ int ttinl(char *buf, int max, int timo, int eol, int start, int needeol)
 
     debug(F101, "ttinl start", "", start);
     ttpmsk = ttprty ? 0x7F : 0xFF;
+    const int m = ttpmsk;
     debug(F101, "ttinl eol", "", eol);
     int i = 0, length = -1, valid = 0, seen = 0, hi = 0;
     while (i < max - 1) {
-        int c = ttinc(0);
-        if (c < 0)
+        const unsigned char *p;
+        int n = ttinspan(&p);
+        if (n <= 0)
             break;
+        // Inside the packet's body nothing needs a look: take what is there
+        // in one go (bytes are taken before they are used, as one at a time).
+        if (valid && i <= length) {
+            int take = length + 1 - i;
+            if (take > max - 1 - i)
+                take = max - 1 - i;
+            if (take > n)
+                take = n;
+            ttinskip(take);
+            for (int k = 0; k < take; k++) {
+                int c = p[k] & m;
+                if (c)
+                    buf[i++] = (char)c;
+                else
+                    debug(F100, "ttinc got NUL", "", 0);
+            }
+            continue;
+        }
+        ttinskip(1);
+        int c = p[0] & m;
         if (c == 0) {
             debug(F100, "ttinc got NUL", "", 0);
             continue;
@@ -170,7 +192,7 @@ int ttinl(char *buf, int max, int timo, int eol, int start, int needeol)
             }
             seen = 1;
         }
-        buf[i++] = (char)(c & ttpmsk);
+        buf[i++] = (char)c;
         if (i == 2) {
             length = unlen(buf[1]);
             valid = length > 1;
@@ -196,8 +218,8 @@ int ttinl(char *buf, int max, int timo, int eol, int start, int needeol)
         debug(F101, "ttinl ttprty", "", ttprty);
         debug(F101, "ttinl ttpmsk", "", ttpmsk);
         if (ttpflg++ == 0 && ttprty == 0) {
-            int p = parchk(buf, start, i);
-            ttprty = p > 0 ? p : 0;
+            int par = parchk(buf, start, i);
+            ttprty = par > 0 ? par : 0;
             if (ttprty) {
                 debug(F101, "ttinl senses parity", "", ttprty);
                 debug(F110, "ttinl packet before", buf, 0);

@@ -30,6 +30,8 @@ static int portsaved;
 static unsigned char rdbuf[RDBUFSIZ];
 static int rdlen, rdidx;
 static long rdtmo = -1;      // wait of the next refill in ms, -1 without limit
+static unsigned char netbyte; // a network line's byte handed out by ttinspan and not yet taken
+static int netheld;
 
 static int netline()
 {
@@ -159,6 +161,7 @@ int ttopen(const char *name, int *lcl, int mdm, int carrtmo)
 
 int ttclose()
 {
+    netheld = 0;
     if (netline())
         return os2_netclos();
     if (ttyfd == -1)
@@ -247,29 +250,71 @@ long ttmsecs(int timo)
     return -1;
 }
 
+// One read into the empty read-ahead; -1 when the read failed or brought nothing.
+static int rdfill()
+{
+    rdidx = rdlen = 0;
+    int r = ser_fill(ttyfd, rdbuf, RDBUFSIZ, &rdlen, rdtmo);
+    if (debuglogon) {
+        debug(F101, "rdch() index", "", rdidx);
+        debug(F101, "rdch() length", "", rdlen);
+    }
+    if (r < 0) {
+        rdlen = 0;
+        return -1;
+    }
+    return rdlen > 0 ? 0 : -1;
+}
+
 int rdch()
 {
-    if (rdidx >= rdlen) {
-        rdidx = rdlen = 0;
-        int r = ser_fill(ttyfd, rdbuf, RDBUFSIZ, &rdlen, rdtmo);
-        if (debuglogon) {
-            debug(F101, "rdch() index", "", rdidx);
-            debug(F101, "rdch() length", "", rdlen);
-        }
-        if (r < 0) {
-            rdlen = 0;
-            return -1;
-        }
-    }
-    if (rdidx >= rdlen)
+    if (rdidx >= rdlen && rdfill() < 0)
         return -1;
     return rdbuf[rdidx++];
 }
 
+int ttinspan(const unsigned char **p)
+{
+    if (netline()) {
+        if (!netheld) {
+            int c = os2_netinc(0);
+            if (c < 0)
+                return -1;
+            netbyte = (unsigned char)c;
+            netheld = 1;
+        }
+        *p = &netbyte;
+        return 1;
+    }
+    if (ttyfd == -1)
+        return -1;
+    if (rdidx >= rdlen) {
+        rdtmo = -1;
+        if (rdfill() < 0)
+            return -1;
+    }
+    *p = rdbuf + rdidx;
+    return rdlen - rdidx;
+}
+
+void ttinskip(int n)
+{
+    if (netline()) {
+        netheld = 0;
+        return;
+    }
+    rdidx += n;
+}
+
 int ttinc(int timo)
 {
-    if (netline())
+    if (netline()) {
+        if (netheld) {
+            netheld = 0;
+            return netbyte;
+        }
         return os2_netinc(timo);
+    }
     if (ttyfd == -1)
         return -1;
     // Without a time-out the refill waits until a byte comes or the line dies.
@@ -282,8 +327,10 @@ int ttinc(int timo)
 
 int ttchk()
 {
-    if (netline())
-        return os2_nettchk();
+    if (netline()) {
+        int q = os2_nettchk();
+        return q >= 0 ? q + netheld : q;
+    }
     if (ttyfd == -1)
         return -1;
     int e = ser_errors(ttyfd);
@@ -299,6 +346,7 @@ int ttchk()
 
 int ttflui()
 {
+    netheld = 0;
     if (netline())
         return os2_netflui();
     rdlen = rdidx = 0;

@@ -31,6 +31,10 @@
 //   ttwrite(buf, n)       write n bytes; n when all went, -1 on an error or write time-out
 //   ttreadn(n, buf)       read n bytes without time-out; the count read, -1 no line
 //   rdch()                next byte of the read-ahead, refilling it with one read; -1 none
+//   ttinspan(&p)          the unread bytes of the read-ahead (raw, unmasked), refilled without
+//                         time-out when empty: their count, -1 as ttinc; a network line hands
+//                         over one byte at a time
+//   ttinskip(n)           n bytes of that span are taken
 //   ttmsecs(timo)         a ttinc time-out as milliseconds, -1 without limit
 //
 // Modem control
@@ -49,7 +53,7 @@
 #include "cmd/settings.h"
 
 #define TTNAMECMP 128        // characters of a line name that tell two names apart
-#define RDBUFSIZ 1024        // read-ahead of the line
+#define RDBUFSIZ 16384       // read-ahead of the line: a whole longest packet and more
 
 extern char ttopenname[TTNAMECMP + 1];  // name of the open (or last) line
 extern int ttopenmdm;        // modem argument of the last ttopen; < 0 network line
@@ -78,6 +82,8 @@ int ttoci(int c);
 int ttwrite(const char *buf, int n);
 int ttreadn(int n, char *buf);
 int rdch();
+int ttinspan(const unsigned char **p);
+void ttinskip(int n);
 long ttmsecs(int timo);
 
 int ttmodemsigs();

@@ -540,6 +540,35 @@ static int rawemit(int c, int count)
     return 0;
 }
 
+// A run of plain characters of a packet, straight into the output buffer.
+static int rawrun(const unsigned char *p, int n, int bit8)
+{
+    int m = fmask;
+    while (n > 0) {
+        int k = ZBUFSIZ - zoutcnt;
+        if (k > n)
+            k = n;
+        if (bit8 == 0 && m == 0xFF) {
+            memcpy(zoutnext, p, (size_t)k);
+        } else {
+            for (int j = 0; j < k; j++)
+                zoutnext[j] = (unsigned char)((p[j] | bit8) & m);
+        }
+        zoutnext += k;
+        zoutcnt += k;
+        filechars += k;
+        p += k;
+        n -= k;
+        if (zoutcnt >= ZBUFSIZ && zoutdump() < 0) {
+            czseen = 1;
+            if (debuglogon)
+                debug(F100, "putfil zchout write error, setting czseen", "", 0);
+            return -1;
+        }
+    }
+    return 0;
+}
+
 static int decemit(const decoding *dc, int c, int count)
 {
     if (dc->raw)
@@ -587,8 +616,36 @@ int pktdecode(const char *data, putcfn out, int translate)
     if (!translate)
         shiftstate = dlepend = 0;
     const unsigned char *p = (const unsigned char *)data;
+    // Bytes that stand for themselves need no look on the raw path: only
+    // prefixes, the end, and (with locking shifts) controls do.
+    unsigned char special[256];
+    if (dc.raw) {
+        memset(special, 0, sizeof special);
+        special[0] = 1;
+        special[ctlq & 0xFF] = 1;
+        if (rptflg)
+            special[rptq & 0xFF] = 1;
+        if (ebqflg)
+            special[ebq & 0xFF] = 1;
+        if (lscapu) {
+            for (int c = 0; c < 32; c++)
+                special[c] = special[c | 0x80] = 1;
+            special[127] = special[255] = 1;
+        }
+    }
     int r = 0;
     while (*p) {
+        if (dc.raw && !special[*p]) {
+            const unsigned char *q = p + 1;
+            while (!special[*q])
+                q++;
+            if (rawrun(p, (int)(q - p), shiftstate ? 0x80 : 0) < 0) {
+                r = -1;
+                break;
+            }
+            p = q;
+            continue;
+        }
         int a = *p++;
         int count = 1;
         if (rptflg && a == rptq) {

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "platform/signals.h"
 #include "platform/thread.h"
 
 struct threadview {
@@ -77,9 +78,7 @@ static void poke(void *p)
 // of delivered when the sleep ends.
 TEST(Thread, SleepIsAMustCompleteSection)
 {
-    struct sigaction sa{}, old{};
-    sa.sa_handler = on_usr1;
-    sigaction(SIGUSR1, &sa, &old);
+    sighandler_fn old = sig_install(SR_ALARM, on_usr1);
     handled_at = 0;
     pthread_t self = pthread_self();
     thread_id id;
@@ -91,22 +90,30 @@ TEST(Thread, SleepIsAMustCompleteSection)
     EXPECT_GE(t1 - t0, 150);
     // Delivered, and not before the sleep was over.
     EXPECT_GE(handled_at.load(), t0 + 150);
-    sigaction(SIGUSR1, &old, nullptr);
+    sig_install(SR_ALARM, old);
 }
 
-// Catches nested sections that open the signals when the inner one ends.
+// Catches nested sections that let a signal in when the inner one ends, one
+// that is lost, and sections that leave the signal mask closed behind them.
 TEST(Thread, MustCompleteSectionsNest)
 {
+    sighandler_fn old = sig_install(SR_ALARM, on_usr1);
+    handled_at = 0;
+    mustcomplete_begin();
+    mustcomplete_begin();
+    sig_raise(SR_ALARM);
+    EXPECT_EQ(handled_at.load(), 0);
+    mustcomplete_end();
+    EXPECT_EQ(handled_at.load(), 0);
+    mustcomplete_end();
+    EXPECT_NE(handled_at.load(), 0);
     sigset_t m;
-    mustcomplete_begin();
-    mustcomplete_begin();
-    mustcomplete_end();
-    pthread_sigmask(SIG_BLOCK, nullptr, &m);
-    EXPECT_TRUE(sigismember(&m, SIGINT));
-    mustcomplete_end();
     pthread_sigmask(SIG_BLOCK, nullptr, &m);
     EXPECT_FALSE(sigismember(&m, SIGINT));
+    EXPECT_FALSE(sigismember(&m, SIGUSR1));
     mustcomplete_end();     // one too many changes nothing
-    pthread_sigmask(SIG_BLOCK, nullptr, &m);
-    EXPECT_FALSE(sigismember(&m, SIGINT));
+    handled_at = 0;
+    sig_raise(SR_ALARM);
+    EXPECT_NE(handled_at.load(), 0);
+    sig_install(SR_ALARM, old);
 }

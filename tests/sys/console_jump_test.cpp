@@ -4,26 +4,28 @@
 #include <chrono>
 #include <csetjmp>
 #include <csignal>
-#include <sys/time.h>
+#include <unistd.h>
 #include <thread>
 
+#include "platform/signals.h"
 #include "sys/console.h"
 
-static sigjmp_buf jumpback;
+static sigjump jumpback;
 static volatile sig_atomic_t jumps;
 
 static void jumper(int)
 {
     jumps = jumps + 1;
-    siglongjmp(jumpback, 1);
+    sig_longjump(jumpback, 1);
 }
 
-static void ticker(long usec)
+// Ctrl-C, again and again, as a user leaning on the key would send it.
+static void ticker(pthread_t target, std::atomic<bool> *stop)
 {
-    itimerval it{};
-    it.it_interval.tv_usec = usec;
-    it.it_value.tv_usec = usec;
-    ASSERT_EQ(setitimer(ITIMER_REAL, &it, nullptr), 0);
+    while (!*stop) {
+        pthread_kill(target, SIGINT);
+        usleep(37);
+    }
 }
 
 // Catches a queue lock left held by an interrupt that jumps out of a key
@@ -32,22 +34,22 @@ static void ticker(long usec)
 TEST(ConsoleJumps, InterruptsNeverLeaveTheQueueLocked)
 {
     ASSERT_EQ(evtq_init(), 0);
-    struct sigaction sa {}, old{};
-    sa.sa_handler = jumper;
-    sigemptyset(&sa.sa_mask);
-    ASSERT_EQ(sigaction(SIGALRM, &sa, &old), 0);
+    sighandler_fn old = sig_install(SR_INT, jumper);
+    ASSERT_NE(old, SIGH_ERR);
     jumps = 0;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    ticker(37);
-    sigsetjmp(jumpback, 1);
+    std::atomic<bool> stop{false};
+    std::thread keyer(ticker, pthread_self(), &stop);
+    sig_setjump(jumpback);
     while (std::chrono::steady_clock::now() < end) {
         conevent ev;
         putkey('a');
         conchk();
         evtq_get(&ev);
     }
-    ticker(0);
-    sigaction(SIGALRM, &old, nullptr);
+    stop = true;
+    keyer.join();
+    sig_install(SR_INT, old);
     EXPECT_GT(jumps, 10);
 
     std::atomic<bool> put{false};
