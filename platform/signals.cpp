@@ -50,7 +50,18 @@ static void trampoline(int signo, siginfo_t *, void *context)
     if (mustcomplete_defer(signo, context))
         return;
     sighandler_fn h = rolefn[role_of(signo)].load();
-    if (h == SIGH_DFL || h == SIGH_IGN || h == SIGH_ERR)
+    if (h == SIGH_DFL) {
+        // The default action, for real: the signal comes again to the system's own disposition.
+        struct sigaction sa;
+        std::memset(&sa, 0, sizeof sa);
+        sa.sa_handler = SIG_DFL;
+        sigemptyset(&sa.sa_mask);
+        sigaction(signo, &sa, nullptr);
+        trampolined[role_of(signo)] = 0;
+        raise(signo);
+        return;
+    }
+    if (h == SIGH_IGN || h == SIGH_ERR)
         return;
     // The handler may jump, and jumps keep the mask as it is: let the signal in again first.
     sigset_t one;
@@ -60,10 +71,12 @@ static void trampoline(int signo, siginfo_t *, void *context)
     h(signo);
 }
 
-// The alarm signal is our own: ignoring it needs no real disposition.
+// The default action is taken for real when the signal comes; ignoring needs
+// a real disposition (a command we start keeps it), except for the alarm
+// signal, which is our own.
 static int emulates(int role, sighandler_fn h)
 {
-    return h != SIGH_DFL && (h != SIGH_IGN || role == SR_ALARM);
+    return h != SIGH_IGN || role == SR_ALARM;
 }
 
 sighandler_fn sig_install(int role, sighandler_fn h)
@@ -80,7 +93,7 @@ sighandler_fn sig_install(int role, sighandler_fn h)
         sa.sa_sigaction = trampoline;
         sa.sa_flags = SA_RESTART | SA_SIGINFO;
     } else {
-        sa.sa_handler = h == SIGH_DFL ? SIG_DFL : SIG_IGN;
+        sa.sa_handler = SIG_IGN;
         sa.sa_flags = SA_RESTART;
     }
     sighandler_fn before = rolefn[role].load();

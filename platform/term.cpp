@@ -131,14 +131,21 @@ int platform_term_utf8()
 
 int platform_fd_read(int fd, unsigned char *buf, size_t n, long ms)
 {
-    pollfd p{fd, POLLIN, 0};
+    return platform_fd_read_until(fd, -1, buf, n, ms);
+}
+
+int platform_fd_read_until(int fd, int waker, unsigned char *buf, size_t n, long ms)
+{
+    pollfd p[2] = {{fd, POLLIN, 0}, {waker, POLLIN, 0}};
     int r;
     do
-        r = poll(&p, 1, ms < 0 ? -1 : (int)ms);
+        r = poll(p, 2, ms < 0 ? -1 : (int)ms);
     while (r < 0 && errno == EINTR);
     if (r < 0)
         return -1;
-    if (r == 0)
+    if (waker >= 0 && p[1].revents)
+        return -2;
+    if (r == 0 || fd < 0)
         return 0;
     ssize_t got;
     do
@@ -147,6 +154,30 @@ int platform_fd_read(int fd, unsigned char *buf, size_t n, long ms)
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         return 0;
     return got > 0 ? (int)got : -1;
+}
+
+int platform_waker_open(int waker[2])
+{
+    if (pipe2(waker, O_CLOEXEC | O_NONBLOCK) != 0) {
+        waker[0] = waker[1] = -1;
+        return -1;
+    }
+    return 0;
+}
+
+void platform_waker_post(const int waker[2])
+{
+    char b = 1;
+    if (waker[1] >= 0 && write(waker[1], &b, 1) < 0 && errno != EAGAIN)
+        return;   // a full pipe is posted already
+}
+
+void platform_waker_close(int waker[2])
+{
+    for (int i = 0; i < 2; i++)
+        if (waker[i] >= 0)
+            close(waker[i]);
+    waker[0] = waker[1] = -1;
 }
 
 const char *platform_runtime_dir()

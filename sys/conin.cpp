@@ -373,13 +373,16 @@ int pmpipe_open()
     return 0;
 }
 
+// Ends the keyboard thread's waits at once when it is told to stop.
+static int kbdwaker[2] = {-1, -1};
+
 static int pmpipe_read(long ms)
 {
     unsigned char b;
-    int n = platform_fd_read(pmfd, &b, 1, ms);
+    int n = platform_fd_read_until(pmfd, ms == SEM_FOREVER ? -1 : kbdwaker[0], &b, 1, ms);
     if (n > 0)
         return b;
-    return n == 0 ? -2 : -1;
+    return n == 0 || n == -2 ? -2 : -1;
 }
 
 int pmpipe_getc()
@@ -403,6 +406,12 @@ static void putcode(int code)
     putkey(code);
 }
 
+// A pause between tries, cut short by a stop.
+static void kbd_pause()
+{
+    platform_fd_read_until(-1, kbdwaker[0], nullptr, 0, 80);
+}
+
 // Keys from the front end: plain characters, taken as they come.
 static void kbd_frontend()
 {
@@ -416,7 +425,7 @@ static void kbd_frontend()
             putcode(c);
         } else if (c == -1) {
             pmpipe_close();        // the front end went away: open it again or fall back
-            thread_sleep_ms(80);
+            kbd_pause();
         }
     }
 }
@@ -431,12 +440,13 @@ static void kbd_terminal()
         // the line is never read here, that would take the peer's bytes.
         int fd = __atomic_load_n(&conkbd, __ATOMIC_ACQUIRE) ? platform_term_fd() : -1;
         if (fd < 0) {
-            thread_sleep_ms(80);
+            kbd_pause();
             continue;
         }
         unsigned char buf[64];
         mutex_request(hmtx_kbd, SEM_FOREVER);
-        int n = platform_fd_read(fd, buf, sizeof buf, keydec_pending(&d) ? KEYDEC_ESC_MS : 80);
+        int n = platform_fd_read_until(fd, kbdwaker[0], buf, sizeof buf,
+                                       keydec_pending(&d) ? KEYDEC_ESC_MS : 80);
         mutex_release(hmtx_kbd);
         if (n > 0) {
             for (int i = 0; i < n; i++) {
@@ -448,8 +458,8 @@ static void kbd_terminal()
             int k = keydec_flush(&d, codes);
             for (int j = 0; j < k; j++)
                 putcode(codes[j]);
-        } else if (n < 0) {
-            thread_sleep_ms(80);   // hung up, or read from the background
+        } else if (n == -1) {
+            kbd_pause();           // hung up, or read from the background
         }
     }
 }
@@ -472,10 +482,16 @@ int KbdHandlerInit()
     if (kbdthread_running)
         return 0;
     kbdrun = 1;
+    if (platform_waker_open(kbdwaker) != 0) {
+        conputs("Sorry, can't create KbdHandlerThread\n");
+        kbdrun = 0;
+        return -1;
+    }
     if (event_create(&hev_kbdstart, 0) != SEM_OK ||
         thread_start(&kbdtid, KbdHandlerThread, nullptr, 32768) != 0) {
         conputs("Sorry, can't create KbdHandlerThread\n");
         event_close(&hev_kbdstart);
+        platform_waker_close(kbdwaker);
         kbdrun = 0;
         return -1;
     }
@@ -488,6 +504,7 @@ int KbdHandlerCleanup()
 {
     debug(F100, "KbdHandlerCleanup called", "", 0);
     kbdrun = 0;
+    platform_waker_post(kbdwaker);
     if (kbdthread_running) {
         int rc = thread_join(kbdtid);
         kbdthread_running = false;
@@ -495,5 +512,6 @@ int KbdHandlerCleanup()
     }
     kbdtid = (thread_id)-1;
     event_close(&hev_kbdstart);
+    platform_waker_close(kbdwaker);
     return 0;
 }
