@@ -18,7 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-long ser_reads = 0;
+std::atomic<long> ser_reads{0};
 
 // Settings of a descriptor as first found, with the error counters last seen.
 struct portkeep {
@@ -84,6 +84,7 @@ int ser_open(const char *path, int *err)
 
 int ser_close(int fd)
 {
+    ser_rxstop(fd);
     // Closing the only descriptor of the open file releases its lock.
     return close(fd) == 0 ? 0 : -1;
 }
@@ -342,6 +343,9 @@ int ser_hangup(int fd, long ms)
 
 int ser_flushin(int fd)
 {
+    int q = rxq_flush(fd);
+    if (q != -3)
+        return q;
     if (tcflush(fd, TCIFLUSH) == 0)
         return 0;
     if (errno != ENOTTY)
@@ -367,6 +371,9 @@ int ser_flushout(int fd)
 
 int ser_inqueue(int fd)
 {
+    int q = rxq_count(fd);
+    if (q != -3)
+        return q;
     int n;
     return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
 }
@@ -404,6 +411,9 @@ static void deadline(struct timespec *due, long ms)
 
 int ser_fill(int fd, unsigned char *buf, int cap, int *len, long ms)
 {
+    int q = rxq_fill(fd, buf, cap, len, ms);
+    if (q != -3)
+        return q;
     struct timespec due;
     if (ms >= 0)
         deadline(&due, ms);

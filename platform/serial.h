@@ -37,12 +37,19 @@
 //   ser_write(fd, buf, n, ms)  one pass: the count written, 0 when nothing went within ms
 //                         (errno ETIMEDOUT), -1 error (errno set)
 //   ser_outheld(fd)       1 when the device cannot take output now
-//   ser_reads             read system calls made by ser_fill
+//   ser_rxstart(fd)       from now on a thread of ours takes what the device receives into a
+//                         receive queue (256 KiB) as it comes, the way a driver fills its
+//                         queue; ser_fill, ser_inqueue and ser_flushin then serve from it; 0 or -1
+//   ser_rxstop(fd)        end that; what is still queued is dropped (ser_close does it too); 0 or -1
+//   ser_rxqueued(fd)      1 while fd has a receive queue
+//   ser_reads             read system calls made on the device for ser_fill
 enum { SER_FAIL = -1, SER_LOCKED = -3, SER_BUSY = -5 };
 enum { SFLOW_NONE = 0, SFLOW_XONXOFF = 1, SFLOW_RTSCTS = 2 };
 enum { SERM_CTS = 1, SERM_DSR = 2, SERM_DCD = 4, SERM_RI = 8, SERM_DTR = 16, SERM_RTS = 32 };
 
-extern long ser_reads;
+#include <atomic>
+
+extern std::atomic<long> ser_reads;
 
 const char *ser_devname(const char *name, char *buf, int len);
 int ser_open(const char *path, int *err);
@@ -70,3 +77,12 @@ int ser_errors(int fd);
 int ser_fill(int fd, unsigned char *buf, int cap, int *len, long ms);
 int ser_write(int fd, const void *buf, int n, long ms);
 int ser_outheld(int fd);
+int ser_rxstart(int fd);
+int ser_rxstop(int fd);
+int ser_rxqueued(int fd);
+
+// The queue's side of ser_fill, ser_flushin and ser_inqueue (platform/serialq.cpp);
+// -3 when fd has no queue.
+int rxq_fill(int fd, unsigned char *buf, int cap, int *len, long ms);
+int rxq_flush(int fd);
+int rxq_count(int fd);

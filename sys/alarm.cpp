@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 int alarmtime = 0;
 static int alarmarmed;       // armed and not yet expired
@@ -170,6 +171,11 @@ int ttinl(char *buf, int max, int timo, int eol, int start, int needeol)
             if (take > n)
                 take = n;
             ttinskip(take);
+            if (m == 0xFF && !memchr(p, 0, (size_t)take)) {
+                memcpy(buf + i, p, (size_t)take);
+                i += take;
+                continue;
+            }
             for (int k = 0; k < take; k++) {
                 int c = p[k] & m;
                 if (c)

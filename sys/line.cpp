@@ -62,6 +62,14 @@ static int inherited(const char *name, int *h)
     return 1;
 }
 
+// Received bytes are taken off the device as they come; without the queue
+// the line still works, a read at a time.
+static void rxqueue()
+{
+    if (ser_rxstart(ttyfd) < 0)
+        debug(F101, "ttopen no receive queue", "", errno);
+}
+
 static void setopenname(const char *name)
 {
     std::snprintf(ttopenname, sizeof ttopenname, "%s", name);
@@ -120,6 +128,7 @@ int ttopen(const char *name, int *lcl, int mdm, int carrtmo)
         *lcl = 1;
         if (iscomport(h)) {
             ttsaveport();
+            rxqueue();
             return 0;
         }
         ttyfd = ttofd = -1;
@@ -138,6 +147,7 @@ int ttopen(const char *name, int *lcl, int mdm, int carrtmo)
     }
     ttyfd = ttofd = fd;
     debug(F110, "ttopen ok", path, 0);
+    rxqueue();
     if (*lcl == -1)
         *lcl = 1;
     if (!iscomport(fd)) {
@@ -166,6 +176,8 @@ int ttclose()
         return os2_netclos();
     if (ttyfd == -1)
         return 0;
+    if (ser_rxstop(ttyfd) < 0)
+        debug(F101, "ttclose receive queue stop failed", "", errno);
     ttrestoreport();
     if (!ttinherited && ser_close(ttyfd) < 0)
         debug(F101, "ttclose close failed", "", errno);

@@ -2,6 +2,7 @@
 // so every byte is summed with bit 7 cleared.
 #include "xfer/blockcheck.h"
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include "cmd/settings.h"
 #include "xfer/packet.h"
@@ -35,13 +36,24 @@ static constexpr std::array<std::array<unsigned short, 256>, 4> crctab = mkcrcta
 int sum12n(const char *s, int n)
 {
     const unsigned char *u = (const unsigned char *)s;
-    unsigned t = 0;
-    if (parity)
-        for (int i = 0; i < n; i++)
-            t += u[i] & 0x7F;
-    else
-        for (int i = 0; i < n; i++)
-            t += u[i];
+    const uint64_t m8 = parity ? 0x7F7F7F7F7F7F7F7FULL : ~0ULL;
+    const uint64_t lo = 0x00FF00FF00FF00FFULL;
+    uint64_t t = 0;
+    int i = 0;
+    // Eight bytes at a time into four 16-bit lanes, emptied before they can
+    // overflow (255 + 255 per step, 64 steps).
+    while (i + 8 <= n) {
+        uint64_t lanes = 0;
+        for (int k = 0; k < 64 && i + 8 <= n; k++, i += 8) {
+            uint64_t x;
+            memcpy(&x, u + i, 8);
+            x &= m8;
+            lanes += (x & lo) + ((x >> 8) & lo);
+        }
+        t += (lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) + (lanes >> 48);
+    }
+    for (; i < n; i++)
+        t += u[i] & (unsigned)(m8 & 0xFF);
     return (int)(t & 07777);
 }
 

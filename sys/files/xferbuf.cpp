@@ -107,21 +107,26 @@ int zinfill()
 // Text mode: CR LF to LF into out; a final CR is held for the next dump.
 static long tolocal(const unsigned char *in, long n, unsigned char *out)
 {
-    long o = 0;
-    for (long i = 0; i < n; i++) {
-        unsigned char c = in[i];
-        if (heldcr) {
-            heldcr = 0;
-            if (c == '\n') {
-                out[o++] = '\n';
-                continue;
-            }
+    long o = 0, i = 0;
+    if (heldcr && n > 0) {
+        heldcr = 0;
+        if (in[0] != '\n')
             out[o++] = '\r';
-        }
-        if (c == '\r')
+    }
+    while (i < n) {
+        // whole stretches between CRs are copied as they are
+        const unsigned char *cr = (const unsigned char *)memchr(in + i, '\r', (size_t)(n - i));
+        long k = cr ? cr - (in + i) : n - i;
+        memcpy(out + o, in + i, (size_t)k);
+        o += k;
+        i += k;
+        if (!cr)
+            break;
+        i++;
+        if (i == n)
             heldcr = 1;
-        else
-            out[o++] = c;
+        else if (in[i] != '\n')
+            out[o++] = '\r';
     }
     return o;
 }

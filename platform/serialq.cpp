@@ -1,0 +1,293 @@
+// The receive queue of a line. A serial driver fills its queue as bytes come
+// and a read only takes from it; here a thread of ours does the filling, so
+// the packet reader finds the bytes there and the device's own buffer (4 KiB
+// for a pseudo-terminal) is emptied while the packet before is still worked
+// on.
+#include "platform/serial.h"
+#include "platform/sysinfo.h"
+#include "platform/thread.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <termios.h>
+#include <unistd.h>
+
+#define RXQSIZE (256 * 1024)     // a power of two
+#define RXQMAX 4
+
+struct rxqueue {
+    int fd;                  // -1: the entry is free
+    pid_t owner;             // a forked child has no filling thread
+    thread_id tid;
+    unsigned char *ring;
+    std::atomic<unsigned long> head;   // bytes ever put in (the filler moves it)
+    std::atomic<unsigned long> tail;   // bytes ever taken out (the reader moves it)
+    std::atomic<int> end;    // 0 open, -2 the other end hung up, -1 a read failed
+    int err;                 // errno of that failure
+    std::atomic<int> stop;
+    std::atomic<int> readerwaits, fillerwaits;
+    int toreader[2];         // a wake-up: bytes came, or the end
+    int tofiller[2];         // a wake-up: room, or stop
+    pthread_mutex_t flushmtx;   // a flush and the filler's putting-in exclude each other
+    std::atomic<unsigned long> flushes;
+};
+
+static rxqueue queues[RXQMAX] = {
+    {-1, 0, 0, nullptr, {0}, {0}, {0}, 0, {0}, {0}, {0}, {-1, -1}, {-1, -1},
+     PTHREAD_MUTEX_INITIALIZER, {0}},
+    {-1, 0, 0, nullptr, {0}, {0}, {0}, 0, {0}, {0}, {0}, {-1, -1}, {-1, -1},
+     PTHREAD_MUTEX_INITIALIZER, {0}},
+    {-1, 0, 0, nullptr, {0}, {0}, {0}, 0, {0}, {0}, {0}, {-1, -1}, {-1, -1},
+     PTHREAD_MUTEX_INITIALIZER, {0}},
+    {-1, 0, 0, nullptr, {0}, {0}, {0}, 0, {0}, {0}, {0}, {-1, -1}, {-1, -1},
+     PTHREAD_MUTEX_INITIALIZER, {0}},
+};
+
+static void poke(int w[2])
+{
+    char b = 1;
+    if (write(w[1], &b, 1) < 0 && errno != EAGAIN)
+        return;   // a full pipe is a wake-up already
+}
+
+static void drain(int w[2])
+{
+    char junk[64];
+    while (read(w[0], junk, sizeof junk) > 0)
+        ;
+}
+
+static void wakereader(rxqueue *q)
+{
+    if (q->readerwaits.load())
+        poke(q->toreader);
+}
+
+static void filler(void *arg)
+{
+    rxqueue *q = static_cast<rxqueue *>(arg);
+    while (!q->stop.load()) {
+        unsigned long head = q->head.load(std::memory_order_relaxed);
+        unsigned long room = RXQSIZE - (head - q->tail.load(std::memory_order_acquire));
+        if (room == 0) {
+            q->fillerwaits = 1;
+            if (RXQSIZE - (head - q->tail.load()) == 0) {
+                struct pollfd p = {q->tofiller[0], POLLIN, 0};
+                poll(&p, 1, 100);
+            }
+            q->fillerwaits = 0;
+            drain(q->tofiller);
+            continue;
+        }
+        struct pollfd p[2] = {{q->fd, POLLIN, 0}, {q->tofiller[0], POLLIN, 0}};
+        if (poll(p, 2, -1) < 0) {
+            if (errno != EINTR)
+                thread_sleep_ms(10);
+            continue;
+        }
+        if (p[1].revents)
+            drain(q->tofiller);
+        if (!p[0].revents)
+            continue;
+        if (p[0].revents & POLLNVAL) {
+            q->err = EBADF;
+            q->end = -1;
+            poke(q->toreader);
+            break;
+        }
+        size_t at = head & (RXQSIZE - 1);
+        size_t want = RXQSIZE - at < room ? RXQSIZE - at : room;
+        unsigned long flushes = q->flushes.load();
+        ssize_t n = read(q->fd, q->ring + at, want);
+        if (n > 0) {
+            q->end = 0;
+            pthread_mutex_lock(&q->flushmtx);
+            // What a flush met on its way is dropped with the rest.
+            if (q->flushes.load() == flushes)
+                q->head.store(head + (unsigned long)n, std::memory_order_release);
+            pthread_mutex_unlock(&q->flushmtx);
+            ser_reads++;
+            wakereader(q);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        // Hung up or failing: the reader is told, and the device is tried
+        // again now and then, as each read of it would.
+        if (n == 0 || errno == EIO) {
+            q->end = -2;
+        } else {
+            q->err = errno;
+            q->end = -1;
+        }
+        poke(q->toreader);
+        struct pollfd w = {q->tofiller[0], POLLIN, 0};
+        poll(&w, 1, 50);
+        drain(q->tofiller);
+    }
+}
+
+static rxqueue *findq(int fd)
+{
+    for (rxqueue &q : queues)
+        if (q.fd == fd && fd >= 0 && q.owner == sys_getpid())
+            return &q;
+    return nullptr;
+}
+
+int ser_rxstart(int fd)
+{
+    if (fd < 0)
+        return -1;
+    if (findq(fd))
+        return 0;
+    rxqueue *q = nullptr;
+    for (rxqueue &e : queues)
+        if (e.fd < 0 || e.owner != sys_getpid()) {
+            q = &e;
+            break;
+        }
+    if (!q)
+        return -1;
+    if (!q->ring && !(q->ring = new (std::nothrow) unsigned char[RXQSIZE]))
+        return -1;
+    if (pipe2(q->toreader, O_CLOEXEC | O_NONBLOCK) != 0)
+        return -1;
+    if (pipe2(q->tofiller, O_CLOEXEC | O_NONBLOCK) != 0) {
+        close(q->toreader[0]);
+        close(q->toreader[1]);
+        return -1;
+    }
+    q->fd = fd;
+    q->owner = sys_getpid();
+    q->head = q->tail = 0;
+    q->end = 0;
+    q->err = 0;
+    q->stop = 0;
+    q->readerwaits = q->fillerwaits = 0;
+    q->flushes = 0;
+    if (thread_start(&q->tid, filler, q, THREAD_MIN_STACK) != 0) {
+        close(q->toreader[0]);
+        close(q->toreader[1]);
+        close(q->tofiller[0]);
+        close(q->tofiller[1]);
+        q->fd = -1;
+        return -1;
+    }
+    return 0;
+}
+
+int ser_rxstop(int fd)
+{
+    rxqueue *q = findq(fd);
+    if (!q)
+        return 0;
+    q->stop = 1;
+    poke(q->tofiller);
+    int rc = thread_join(q->tid) == 0 ? 0 : -1;
+    for (int *w : {q->toreader, q->tofiller})
+        for (int i = 0; i < 2; i++)
+            close(w[i]);
+    q->fd = -1;
+    return rc;
+}
+
+int ser_rxqueued(int fd)
+{
+    return findq(fd) != nullptr;
+}
+
+static long msleft(const struct timespec *due)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    // rounded up: a wait never ends before its time
+    long long ns = (long long)(due->tv_sec - now.tv_sec) * 1000000000LL + (due->tv_nsec - now.tv_nsec);
+    long long ms = ns <= 0 ? 0 : (ns + 999999) / 1000000;
+    return ms > INT_MAX ? INT_MAX : (long)ms;
+}
+
+int rxq_fill(int fd, unsigned char *buf, int cap, int *len, long ms)
+{
+    rxqueue *q = findq(fd);
+    if (!q)
+        return -3;
+    struct timespec due;
+    if (ms >= 0) {
+        clock_gettime(CLOCK_MONOTONIC, &due);
+        due.tv_sec += ms / 1000;
+        due.tv_nsec += (ms % 1000) * 1000000L;
+        if (due.tv_nsec >= 1000000000L) {
+            due.tv_sec++;
+            due.tv_nsec -= 1000000000L;
+        }
+    }
+    for (;;) {
+        // Must-complete: bytes once taken are counted before any handler can jump.
+        mustcomplete_begin();
+        unsigned long tail = q->tail.load(std::memory_order_relaxed);
+        unsigned long have = q->head.load(std::memory_order_acquire) - tail;
+        if (have > 0) {
+            size_t n = have < (unsigned long)cap ? have : (size_t)cap;
+            size_t at = tail & (RXQSIZE - 1);
+            size_t first = RXQSIZE - at < n ? RXQSIZE - at : n;
+            memcpy(buf, q->ring + at, first);
+            if (n > first)
+                memcpy(buf + first, q->ring, n - first);
+            *len = (int)n;
+            q->tail.store(tail + n, std::memory_order_release);
+            mustcomplete_end();
+            if (q->fillerwaits.load())
+                poke(q->tofiller);
+            return (int)n;
+        }
+        mustcomplete_end();
+        int end = q->end.load();
+        if (end != 0) {
+            errno = end == -1 ? q->err : 0;
+            return end;
+        }
+        long wait = ms >= 0 ? msleft(&due) : -1;
+        if (ms >= 0 && wait == 0)
+            return 0;
+        // Signals run while we wait: a handler that jumps out leaves nothing half done.
+        q->readerwaits = 1;
+        if (q->head.load() == tail && q->end.load() == 0) {
+            struct pollfd p = {q->toreader[0], POLLIN, 0};
+            poll(&p, 1, (int)wait);
+        }
+        q->readerwaits = 0;
+        drain(q->toreader);
+    }
+}
+
+int rxq_flush(int fd)
+{
+    rxqueue *q = findq(fd);
+    if (!q)
+        return -3;
+    mustcomplete_begin();
+    pthread_mutex_lock(&q->flushmtx);
+    int rc = tcflush(fd, TCIFLUSH) == 0 || errno == ENOTTY ? 0 : -1;
+    q->flushes++;
+    q->tail.store(q->head.load());
+    pthread_mutex_unlock(&q->flushmtx);
+    mustcomplete_end();
+    if (q->fillerwaits.load())
+        poke(q->tofiller);
+    return rc;
+}
+
+int rxq_count(int fd)
+{
+    rxqueue *q = findq(fd);
+    if (!q)
+        return -3;
+    return (int)(q->head.load() - q->tail.load());
+}

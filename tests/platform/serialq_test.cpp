@@ -1,0 +1,148 @@
+// The receive queue a thread of ours fills from a line, on real
+// pseudo-terminal pairs: bytes whole and in order past the device's own
+// buffer, flushes that drop what was on its way, the other end's hang-up
+// after the last byte, time-outs, and the way back to plain reads.
+#include <gtest/gtest.h>
+
+#include "platform/serial.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <pty.h>
+#include <string>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+struct rxpty : ::testing::Test {
+    int master = -1, slave = -1;
+    void SetUp() override
+    {
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        termios t;
+        ASSERT_EQ(tcgetattr(slave, &t), 0);
+        cfmakeraw(&t);
+        ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+        ASSERT_EQ(ser_rxstart(slave), 0);
+    }
+    void TearDown() override
+    {
+        ser_rxstop(slave);
+        close(slave);
+        if (master >= 0)
+            close(master);
+    }
+    void put(const std::string &s)
+    {
+        ASSERT_EQ(write(master, s.data(), s.size()), (ssize_t)s.size());
+    }
+    bool queued(int n)
+    {
+        for (int i = 0; i < 400; i++) {
+            if (ser_inqueue(slave) >= n)
+                return true;
+            usleep(5000);
+        }
+        return false;
+    }
+    // Everything the queue gives until n bytes came or a read ends otherwise.
+    std::string take(size_t n, int cap, long ms = 2000)
+    {
+        std::string got;
+        unsigned char buf[8192];
+        while (got.size() < n) {
+            int len = 0;
+            int r = ser_fill(slave, buf, cap, &len, ms);
+            if (r <= 0)
+                break;
+            EXPECT_EQ(r, len);
+            got.append((const char *)buf, (size_t)r);
+        }
+        return got;
+    }
+};
+
+long msince(std::chrono::steady_clock::time_point t0)
+{
+    return (long)std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now() - t0)
+        .count();
+}
+
+}
+
+// Catches bytes lost, doubled or reordered where the ring wraps, and a writer
+// held up once the device's own 4 KiB are full: the far end writes a whole
+// megabyte before anything is taken.
+TEST_F(rxpty, BurstArrivesWholeAndInOrder)
+{
+    std::string data(1 << 20, 0);
+    for (size_t i = 0; i < data.size(); i++)
+        data[i] = (char)((i * 7 + i / 251) & 0xFF);
+    std::thread w([&] {
+        size_t o = 0;
+        while (o < data.size()) {
+            ssize_t n = write(master, data.data() + o, std::min<size_t>(9000, data.size() - o));
+            if (n <= 0)
+                break;
+            o += (size_t)n;
+        }
+    });
+    // The queue holds a quarter of it before anything is taken.
+    EXPECT_TRUE(queued(200000));
+    std::string got = take(data.size(), 777);
+    w.join();
+    ASSERT_EQ(got.size(), data.size());
+    EXPECT_TRUE(got == data);
+}
+
+// Catches a flush that leaves queued bytes, or stops the queue from taking more.
+TEST_F(rxpty, FlushDropsWhatIsQueued)
+{
+    put(std::string(3000, 'a'));
+    ASSERT_TRUE(queued(3000));
+    EXPECT_EQ(ser_flushin(slave), 0);
+    EXPECT_EQ(ser_inqueue(slave), 0);
+    unsigned char buf[64];
+    int len = 0;
+    EXPECT_EQ(ser_fill(slave, buf, sizeof buf, &len, 50), 0);
+    put("after");
+    EXPECT_EQ(take(5, 64), "after");
+}
+
+// Catches a hang-up reported before the bytes that came ahead of it, and a
+// time-out that returns early or never.
+TEST_F(rxpty, HangUpComesAfterTheLastByteAndTimeOutsWait)
+{
+    unsigned char buf[64];
+    int len = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(ser_fill(slave, buf, sizeof buf, &len, 120), 0);
+    EXPECT_GE(msince(t0), 120);
+    EXPECT_LT(msince(t0), 1500);
+
+    put("last");
+    ASSERT_TRUE(queued(4));
+    close(master);
+    master = -1;
+    EXPECT_EQ(take(4, 2), "last");
+    EXPECT_EQ(ser_fill(slave, buf, sizeof buf, &len, 2000), -2);
+}
+
+// Catches a stop that leaves the thread reading, so plain reads would lose
+// bytes to it.
+TEST_F(rxpty, AfterStopTheDeviceIsReadDirectly)
+{
+    put("queued");
+    ASSERT_TRUE(queued(6));
+    EXPECT_EQ(take(6, 64), "queued");
+    EXPECT_EQ(ser_rxstop(slave), 0);
+    EXPECT_EQ(ser_rxqueued(slave), 0);
+    put("direct");
+    usleep(20000);
+    long before = ser_reads;
+    EXPECT_EQ(take(6, 64), "direct");
+    EXPECT_EQ(ser_reads - before, 1);
+}
