@@ -41,8 +41,11 @@ struct setting {
     const char *name;
     int *value;
 };
+// What SET WINDOW, SET RECEIVE PACKET-LENGTH and SET BUFFERS would make,
+// made before start-up.
 const setting known[] = {
-    {"wslotr", &wslotr}, {"swcapr", &swcapr}, {"urpsiz", &urpsiz}, {"rpsiz", &rpsiz},
+    {"wslotr", &wslotr}, {"swcapr", &swcapr}, {"urpsiz", &urpsiz},
+    {"rpsiz", &rpsiz},   {"bufs", &startsbsiz}, {"bufs", &startrbsiz},
 };
 
 void makesettings(const char *list)
@@ -67,7 +70,8 @@ struct mode {
 };
 const mode modes[] = {
     {"default", "", 1, 90},
-    {"best", "wslotr=32 swcapr=1 urpsiz=9024 rpsiz=94", 32, 2821},
+    // buffers that hold 32 slots of the longest packets
+    {"best", "wslotr=32 swcapr=1 urpsiz=9024 rpsiz=94 bufs=289000", 32, 9024},
 };
 
 struct kind {
@@ -150,7 +154,7 @@ double rawrate(const std::string &data)
 // length plus each packet's header, check and end.
 double expansion(const std::string &path, bool text, int plen)
 {
-    if (inibufs(90500, 90500) < 0 || tinit() < 0)
+    if (inibufs(289000, 289000) < 0 || tinit() < 0)
         return 0;
     binary = text ? 0 : 1;
     rptflg = 1;

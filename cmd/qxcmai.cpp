@@ -111,7 +111,7 @@ int palvex_main(int argc, char **argv)
     }
     speed = ttgetspeed();
 
-    if (inibufs(90500, 90500) < 0)
+    if (inibufs(startsbsiz, startrbsiz) < 0)
         fatal("Can't allocate packet buffers!");
 
     cmdfil[0] = '\0';

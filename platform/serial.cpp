@@ -28,6 +28,7 @@ struct portkeep {
     int modem;               // TIOCM bits, -1 when the device has none
     int overruns, bufoverruns;
     int counts;              // the device keeps error counts (a pseudo-terminal does not)
+    int nonblock;            // writes never block: they are tried before any wait
 };
 
 #define MAXKEEP 8
@@ -124,6 +125,8 @@ int ser_save(int fd)
     std::memset(&k, 0, sizeof k);
     k.fd = fd;
     k.owner = sys_getpid();
+    int fl = fcntl(fd, F_GETFL);
+    k.nonblock = fl >= 0 && (fl & O_NONBLOCK);
     if (tcgetattr(fd, &k.tio) < 0)
         return -1;
     if (ioctl(fd, TIOCMGET, &k.modem) < 0)
@@ -455,6 +458,14 @@ int ser_fill(int fd, unsigned char *buf, int cap, int *len, long ms)
 
 int ser_write(int fd, const void *buf, int n, long ms)
 {
+    portkeep *k = findkeep(fd);
+    if (k && k->nonblock) {
+        ssize_t w = write(fd, buf, n);
+        if (w > 0)
+            return (int)w;
+        if (w < 0 && errno != EAGAIN && errno != EINTR)
+            return -1;
+    }
     struct timespec due;
     deadline(&due, ms);
     for (;;) {

@@ -34,19 +34,19 @@ struct rxqueue {
     std::atomic<int> readerwaits, fillerwaits;
     int toreader[2];         // a wake-up: bytes came, or the end
     int tofiller[2];         // a wake-up: room, or stop
-    pthread_mutex_t flushmtx;   // a flush and the filler's putting-in exclude each other
-    std::atomic<unsigned long> flushes;
+    pthread_mutex_t flushmtx;   // a flush and the filler's reads exclude each other
+    int nonblock;            // the device's reads never block
 };
 
 static rxqueue queues[RXQMAX] = {
     {-1, 0, 0, nullptr, {0}, {0}, {0}, 0, {0}, {0}, {0}, {-1, -1}, {-1, -1},
-     PTHREAD_MUTEX_INITIALIZER, {0}},
+     PTHREAD_MUTEX_INITIALIZER, 0},
     {-1, 0, 0, nullptr, {0}, {0}, {0}, 0, {0}, {0}, {0}, {-1, -1}, {-1, -1},
-     PTHREAD_MUTEX_INITIALIZER, {0}},
+     PTHREAD_MUTEX_INITIALIZER, 0},
     {-1, 0, 0, nullptr, {0}, {0}, {0}, 0, {0}, {0}, {0}, {-1, -1}, {-1, -1},
-     PTHREAD_MUTEX_INITIALIZER, {0}},
+     PTHREAD_MUTEX_INITIALIZER, 0},
     {-1, 0, 0, nullptr, {0}, {0}, {0}, 0, {0}, {0}, {0}, {-1, -1}, {-1, -1},
-     PTHREAD_MUTEX_INITIALIZER, {0}},
+     PTHREAD_MUTEX_INITIALIZER, 0},
 };
 
 static void poke(int w[2])
@@ -69,6 +69,50 @@ static void wakereader(rxqueue *q)
         poke(q->toreader);
 }
 
+// One read into the ring at head, with flushes held off: what a read brings
+// is then wholly from before a flush or wholly from after it. A device that
+// could block is read only when it has something, so a flush never waits on
+// the peer. The count, 0 end of file, -1 nothing (errno EAGAIN) or failed.
+static ssize_t readin(rxqueue *q, unsigned long head, size_t want)
+{
+    pthread_mutex_lock(&q->flushmtx);
+    ssize_t n;
+    struct pollfd p = {q->fd, POLLIN, 0};
+    if (!q->nonblock && poll(&p, 1, 0) == 0) {
+        errno = EAGAIN;
+        n = -1;
+    } else {
+        n = read(q->fd, q->ring + (head & (RXQSIZE - 1)), want);
+        if (n > 0)
+            q->head.store(head + (unsigned long)n, std::memory_order_release);
+    }
+    int e = errno;
+    pthread_mutex_unlock(&q->flushmtx);
+    if (n > 0) {
+        ser_reads++;
+        q->end = 0;
+        wakereader(q);
+    }
+    errno = e;
+    return n;
+}
+
+// Hung up or failing: the reader is told, and the device is tried again now
+// and then, as each read of it would.
+static void hungup(rxqueue *q, ssize_t n)
+{
+    if (n == 0 || errno == EIO) {
+        q->end = -2;
+    } else {
+        q->err = errno;
+        q->end = -1;
+    }
+    poke(q->toreader);
+    struct pollfd w = {q->tofiller[0], POLLIN, 0};
+    poll(&w, 1, 50);
+    drain(q->tofiller);
+}
+
 static void filler(void *arg)
 {
     rxqueue *q = static_cast<rxqueue *>(arg);
@@ -85,6 +129,17 @@ static void filler(void *arg)
             drain(q->tofiller);
             continue;
         }
+        size_t at = head & (RXQSIZE - 1);
+        size_t want = RXQSIZE - at < room ? RXQSIZE - at : room;
+        // Read first, wait only when there was nothing: while bytes stream
+        // in, that is one system call a refill.
+        ssize_t n = readin(q, head, want);
+        if (n > 0)
+            continue;
+        if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            hungup(q, n);
+            continue;
+        }
         struct pollfd p[2] = {{q->fd, POLLIN, 0}, {q->tofiller[0], POLLIN, 0}};
         if (poll(p, 2, -1) < 0) {
             if (errno != EINTR)
@@ -93,43 +148,12 @@ static void filler(void *arg)
         }
         if (p[1].revents)
             drain(q->tofiller);
-        if (!p[0].revents)
-            continue;
         if (p[0].revents & POLLNVAL) {
             q->err = EBADF;
             q->end = -1;
             poke(q->toreader);
             break;
         }
-        size_t at = head & (RXQSIZE - 1);
-        size_t want = RXQSIZE - at < room ? RXQSIZE - at : room;
-        unsigned long flushes = q->flushes.load();
-        ssize_t n = read(q->fd, q->ring + at, want);
-        if (n > 0) {
-            q->end = 0;
-            pthread_mutex_lock(&q->flushmtx);
-            // What a flush met on its way is dropped with the rest.
-            if (q->flushes.load() == flushes)
-                q->head.store(head + (unsigned long)n, std::memory_order_release);
-            pthread_mutex_unlock(&q->flushmtx);
-            ser_reads++;
-            wakereader(q);
-            continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        // Hung up or failing: the reader is told, and the device is tried
-        // again now and then, as each read of it would.
-        if (n == 0 || errno == EIO) {
-            q->end = -2;
-        } else {
-            q->err = errno;
-            q->end = -1;
-        }
-        poke(q->toreader);
-        struct pollfd w = {q->tofiller[0], POLLIN, 0};
-        poll(&w, 1, 50);
-        drain(q->tofiller);
     }
 }
 
@@ -171,7 +195,8 @@ int ser_rxstart(int fd)
     q->err = 0;
     q->stop = 0;
     q->readerwaits = q->fillerwaits = 0;
-    q->flushes = 0;
+    int fl = fcntl(fd, F_GETFL);
+    q->nonblock = fl >= 0 && (fl & O_NONBLOCK);
     if (thread_start(&q->tid, filler, q, THREAD_MIN_STACK) != 0) {
         close(q->toreader[0]);
         close(q->toreader[1]);
@@ -275,7 +300,6 @@ int rxq_flush(int fd)
     mustcomplete_begin();
     pthread_mutex_lock(&q->flushmtx);
     int rc = tcflush(fd, TCIFLUSH) == 0 || errno == ENOTTY ? 0 : -1;
-    q->flushes++;
     q->tail.store(q->head.load());
     pthread_mutex_unlock(&q->flushmtx);
     mustcomplete_end();

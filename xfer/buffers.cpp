@@ -16,6 +16,7 @@ int wslots = 1;
 int wslotsused = 0, maxslotsused = 0;
 char *bigbuf = nullptr, *sbufpool = nullptr, *rbufpool = nullptr;
 int bigsbsiz = 0, bigrbsiz = 0;
+int startsbsiz = 90500, startrbsiz = 90500;
 char *srvbuf = nullptr;
 int srvbufsiz = 0;
 static char msgtext[MSGBUFSIZ];

@@ -37,6 +37,7 @@ extern int wslots;                     // slots in use in both pools
 extern int wslotsused, maxslotsused;
 extern char *bigbuf, *sbufpool, *rbufpool;
 extern int bigsbsiz, bigrbsiz;
+extern int startsbsiz, startrbsiz;     // pool sizes made at start-up (90500 each)
 extern char *srvbuf;                   // server command buffer
 extern int srvbufsiz;
 extern char *msgbuf;                   // local text of an error turned into an E event
