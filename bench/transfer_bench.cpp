@@ -1,13 +1,20 @@
 // Transfer rate between two palvex processes over one pseudo-terminal pair,
 // for 20 MB of text, of random bytes and of zeros, at the default settings
-// and at the best (32 window slots, the longest packets that fit them),
-// against a raw copy of the same bytes through the same kind of pair.
+// and at the best (32 window slots of the longest packets, with buffers that
+// hold them), against a raw copy of the same bytes through the same kind of
+// pair. Columns: raw copy and transfer in MB/s of file data; the transfer's
+// share of the raw rate; line bytes per file byte; the raw rate divided by
+// that, and the transfer's share of it (the goal is 90%); the rate of
+// the same line bytes when every packet is answered (see ackedrate) and the
+// transfer's share of that; the sender's and the receiver's processor use as
+// a share of the transfer's time (start-up included).
 //
 //   bench_transfer [MB [KIND [SETTING]]]   the figures, one line per kind and setting
 //                              (or only those of the kind and setting named)
 //   bench_transfer big         one file past 2 GiB (sparse zeros and a tail) at the best
 //                              settings: its time, and whether it arrived whole
 //   bench_transfer --peer SETTINGS ARGS...   (internal) one palvex with settings made first
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +152,66 @@ double rawrate(const std::string &data)
     }
     w.join();
     double secs = std::chrono::duration<double>(clk::now() - t0).count();
+    close(m);
+    close(s);
+    return got / secs / 1e6;
+}
+
+// The ceiling of any protocol that answers every packet: the encoded bytes
+// through the same kind of pair in writes of one packet's length, with a
+// 6-byte answer going back for each packet and read on the far side, each
+// side with a thread that only reads (so the pair, not a program, is what is
+// measured). In MB/s of line bytes.
+double ackedrate(size_t linebytes, int plen)
+{
+    int m, s;
+    std::string name;
+    if (!rawpair(&m, &s, &name))
+        return 0;
+    std::string data(linebytes, 'a');
+    std::atomic<long> packets{0};
+    std::atomic<bool> done{false};
+    auto t0 = clk::now();
+    std::thread w([&] {
+        size_t o = 0;
+        while (o < data.size()) {
+            ssize_t n = write(m, data.data() + o, std::min<size_t>((size_t)plen, data.size() - o));
+            if (n <= 0)
+                break;
+            o += (size_t)n;
+        }
+    });
+    std::thread answers([&] {
+        char b[4096];
+        while (!done && read(m, b, sizeof b) > 0)
+            ;
+    });
+    std::thread answerer([&] {
+        long sent = 0;
+        while (!done) {
+            for (long p = packets.load(); sent < p; sent++)
+                if (write(s, "\1#AY_\r", 6) != 6)
+                    break;
+            std::this_thread::yield();
+        }
+    });
+    size_t got = 0, since = 0;
+    std::vector<char> buf(1 << 18);
+    while (got < data.size()) {
+        ssize_t n = read(s, buf.data(), buf.size());
+        if (n <= 0)
+            break;
+        got += (size_t)n;
+        for (since += (size_t)n; since >= (size_t)plen; since -= (size_t)plen)
+            packets++;
+    }
+    double secs = std::chrono::duration<double>(clk::now() - t0).count();
+    done = true;
+    if (write(s, "x", 1) != 1)
+        got = 0;
+    w.join();
+    answers.join();
+    answerer.join();
     close(m);
     close(s);
     return got / secs / 1e6;
@@ -318,8 +385,8 @@ int main(int argc, char **argv)
     size_t n = mb * 1000 * 1000;
 
     printf("%zu MB over a pty pair; rates in MB/s of file data\n", mb);
-    printf("%-7s %-8s %8s %8s %9s %8s %9s %7s %6s %6s\n", "data", "settings", "raw", "rate",
-           "rate/raw", "expand", "raw/exp", "goal%", "s-cpu%", "r-cpu%");
+    printf("%-7s %-8s %7s %7s %8s %7s %7s %6s %7s %6s %6s\n", "data", "settings", "raw", "rate",
+           "rate/raw", "expand", "raw/exp", "goal%", "acked", "ack%", "cpu%");
     const char *onlykind = argc > 2 ? argv[2] : nullptr;
     const char *onlymode = argc > 3 ? argv[3] : nullptr;
     for (const kind &k : kinds) {
@@ -341,9 +408,10 @@ int main(int argc, char **argv)
             }
             double rate = n / secs / 1e6;
             double bound = raw / exp;
-            printf("%-7s %-8s %8.1f %8.1f %9.3f %8.3f %9.1f %6.0f%% %6.0f %6.0f\n", k.name,
-                   m.name, raw, rate, rate / raw, exp, bound, 100 * rate / bound,
-                   100 * scpu / secs, 100 * rcpu / secs);
+            double acked = ackedrate((size_t)(n * exp), m.plen) / exp;
+            printf("%-7s %-8s %7.1f %7.1f %8.3f %7.3f %7.1f %5.0f%% %7.1f %5.0f%% %3.0f/%-3.0f\n",
+                   k.name, m.name, raw, rate, rate / raw, exp, bound, 100 * rate / bound, acked,
+                   100 * rate / acked, 100 * scpu / secs, 100 * rcpu / secs);
             fflush(stdout);
         }
     }
