@@ -189,7 +189,7 @@ double ackedrate(size_t linebytes, int plen)
     std::thread answerer([&] {
         long sent = 0;
         while (!done) {
-            for (long p = packets.load(); sent < p; sent++)
+            for (long p = packets.load(); sent < p && !done; sent++)
                 if (write(s, "\1#AY_\r", 6) != 6)
                     break;
             std::this_thread::yield();
@@ -206,12 +206,13 @@ double ackedrate(size_t linebytes, int plen)
             packets++;
     }
     double secs = std::chrono::duration<double>(clk::now() - t0).count();
+    // The answers are read until the last one is written, then the reader is woken to see the end.
     done = true;
+    answerer.join();
     if (write(s, "x", 1) != 1)
         got = 0;
     w.join();
     answers.join();
-    answerer.join();
     close(m);
     close(s);
     return got / secs / 1e6;
