@@ -1,4 +1,5 @@
 #include "platform/sem.h"
+#include "platform/clock.h"
 
 #include <cerrno>
 #include <ctime>
@@ -13,19 +14,6 @@ struct eventsem {
     pthread_cond_t c;
     int posted;
 };
-
-static timespec deadline(long ms)
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    t.tv_sec += ms / 1000;
-    t.tv_nsec += (ms % 1000) * 1000000L;
-    if (t.tv_nsec >= 1000000000L) {
-        t.tv_sec++;
-        t.tv_nsec -= 1000000000L;
-    }
-    return t;
-}
 
 static int result(int rc)
 {
@@ -62,7 +50,7 @@ int mutex_request(hmtx h, long ms)
         return SEM_ERROR;
     if (ms < 0)
         return result(pthread_mutex_lock(&h->m));
-    timespec t = deadline(ms);
+    timespec t = clock_deadline(ms);
     return result(pthread_mutex_clocklock(&h->m, CLOCK_MONOTONIC, &t));
 }
 
@@ -137,7 +125,7 @@ int event_wait(hev h, long ms)
 {
     if (!h)
         return SEM_ERROR;
-    timespec t = deadline(ms < 0 ? 0 : ms);
+    timespec t = clock_deadline(ms < 0 ? 0 : ms);
     if (pthread_mutex_lock(&h->m) != 0)
         return SEM_ERROR;
     int rc = 0;

@@ -1,5 +1,6 @@
 // Serial ports over termios, flock and the modem-control ioctls.
 #include "platform/serial.h"
+#include "platform/clock.h"
 #include "platform/sysinfo.h"
 #include "platform/thread.h"
 
@@ -393,25 +394,6 @@ int ser_errors(int fd)
     return e;
 }
 
-static long msleft(const struct timespec *due)
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    long ms = (due->tv_sec - now.tv_sec) * 1000L + (due->tv_nsec - now.tv_nsec) / 1000000L;
-    return ms < 0 ? 0 : ms > INT_MAX ? INT_MAX : ms;
-}
-
-static void deadline(struct timespec *due, long ms)
-{
-    clock_gettime(CLOCK_MONOTONIC, due);
-    due->tv_sec += ms / 1000;
-    due->tv_nsec += (ms % 1000) * 1000000L;
-    if (due->tv_nsec >= 1000000000L) {
-        due->tv_sec++;
-        due->tv_nsec -= 1000000000L;
-    }
-}
-
 int ser_fill(int fd, unsigned char *buf, int cap, int *len, long ms)
 {
     int q = rxq_fill(fd, buf, cap, len, ms);
@@ -419,11 +401,11 @@ int ser_fill(int fd, unsigned char *buf, int cap, int *len, long ms)
         return q;
     struct timespec due;
     if (ms >= 0)
-        deadline(&due, ms);
+        due = clock_deadline(ms);
     for (;;) {
         // Signals run while we wait: a handler that jumps out leaves nothing half done.
         struct pollfd p = {fd, POLLIN, 0};
-        int r = poll(&p, 1, ms >= 0 ? (int)msleft(&due) : -1);
+        int r = poll(&p, 1, ms >= 0 ? (int)clock_msleft(due) : -1);
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -451,7 +433,7 @@ int ser_fill(int fd, unsigned char *buf, int cap, int *len, long ms)
             errno = e;
             return -1;
         }
-        if (ms >= 0 && msleft(&due) == 0)
+        if (ms >= 0 && clock_msleft(due) == 0)
             return 0;
     }
 }
@@ -467,10 +449,10 @@ int ser_write(int fd, const void *buf, int n, long ms)
             return -1;
     }
     struct timespec due;
-    deadline(&due, ms);
+    due = clock_deadline(ms);
     for (;;) {
         struct pollfd p = {fd, POLLOUT, 0};
-        int r = poll(&p, 1, (int)msleft(&due));
+        int r = poll(&p, 1, (int)clock_msleft(due));
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -489,7 +471,7 @@ int ser_write(int fd, const void *buf, int n, long ms)
             return (int)w;
         if (w < 0 && errno != EAGAIN && errno != EINTR)
             return -1;
-        if (msleft(&due) == 0) {
+        if (clock_msleft(due) == 0) {
             errno = ETIMEDOUT;
             return 0;
         }

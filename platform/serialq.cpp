@@ -4,6 +4,7 @@
 // for a pseudo-terminal) is emptied while the packet before is still worked
 // on.
 #include "platform/serial.h"
+#include "platform/clock.h"
 #include "platform/sysinfo.h"
 #include "platform/thread.h"
 
@@ -228,31 +229,12 @@ int ser_rxqueued(int fd)
     return findq(fd) != nullptr;
 }
 
-static long msleft(const struct timespec *due)
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    // rounded up: a wait never ends before its time
-    long long ns = (long long)(due->tv_sec - now.tv_sec) * 1000000000LL + (due->tv_nsec - now.tv_nsec);
-    long long ms = ns <= 0 ? 0 : (ns + 999999) / 1000000;
-    return ms > INT_MAX ? INT_MAX : (long)ms;
-}
-
 int rxq_fill(int fd, unsigned char *buf, int cap, int *len, long ms)
 {
     rxqueue *q = findq(fd);
     if (!q)
         return -3;
-    struct timespec due;
-    if (ms >= 0) {
-        clock_gettime(CLOCK_MONOTONIC, &due);
-        due.tv_sec += ms / 1000;
-        due.tv_nsec += (ms % 1000) * 1000000L;
-        if (due.tv_nsec >= 1000000000L) {
-            due.tv_sec++;
-            due.tv_nsec -= 1000000000L;
-        }
-    }
+    struct timespec due = clock_deadline(ms >= 0 ? ms : 0);
     for (;;) {
         // Must-complete: bytes once taken are counted before any handler can jump.
         mustcomplete_begin();
@@ -278,7 +260,7 @@ int rxq_fill(int fd, unsigned char *buf, int cap, int *len, long ms)
             errno = end == -1 ? q->err : 0;
             return end;
         }
-        long wait = ms >= 0 ? msleft(&due) : -1;
+        long wait = ms >= 0 ? clock_msleft(due) : -1;
         if (ms >= 0 && wait == 0)
             return 0;
         // Signals run while we wait: a handler that jumps out leaves nothing half done.

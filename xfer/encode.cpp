@@ -510,6 +510,39 @@ static int putone(const decoding *dc, int c)
     return zoutputc(c);
 }
 
+// n bytes into the output buffer, dumped whenever it fills: the run at p
+// (with bit8 added), or c repeated when p is null.
+static int tobuf(const unsigned char *p, int c, int n, int bit8)
+{
+    int m = fmask;
+    while (n > 0) {
+        int k = ZBUFSIZ - zoutcnt;
+        if (k > n)
+            k = n;
+        if (!p) {
+            memset(zoutnext, c, (size_t)k);
+        } else if (bit8 == 0 && m == 0xFF) {
+            memcpy(zoutnext, p, (size_t)k);
+            p += k;
+        } else {
+            for (int j = 0; j < k; j++)
+                zoutnext[j] = (unsigned char)((p[j] | bit8) & m);
+            p += k;
+        }
+        zoutnext += k;
+        zoutcnt += k;
+        filechars += k;
+        n -= k;
+        if (zoutcnt >= ZBUFSIZ && zoutdump() < 0) {
+            czseen = 1;
+            if (debuglogon)
+                debug(F100, "putfil zchout write error, setting czseen", "", 0);
+            return -1;
+        }
+    }
+    return 0;
+}
+
 // The common case, no translation and no console: runs go straight into the
 // output buffer, a whole buffer at a time.
 static int rawemit(int c, int count)
@@ -521,52 +554,7 @@ static int rawemit(int c, int count)
         filechars++;
         return 0;
     }
-    while (count > 0) {
-        int n = ZBUFSIZ - zoutcnt;
-        if (n > count)
-            n = count;
-        memset(zoutnext, c, (size_t)n);
-        zoutnext += n;
-        zoutcnt += n;
-        filechars += n;
-        count -= n;
-        if (zoutcnt >= ZBUFSIZ && zoutdump() < 0) {
-            czseen = 1;
-            if (debuglogon)
-                debug(F100, "putfil zchout write error, setting czseen", "", 0);
-            return -1;
-        }
-    }
-    return 0;
-}
-
-// A run of plain characters of a packet, straight into the output buffer.
-static int rawrun(const unsigned char *p, int n, int bit8)
-{
-    int m = fmask;
-    while (n > 0) {
-        int k = ZBUFSIZ - zoutcnt;
-        if (k > n)
-            k = n;
-        if (bit8 == 0 && m == 0xFF) {
-            memcpy(zoutnext, p, (size_t)k);
-        } else {
-            for (int j = 0; j < k; j++)
-                zoutnext[j] = (unsigned char)((p[j] | bit8) & m);
-        }
-        zoutnext += k;
-        zoutcnt += k;
-        filechars += k;
-        p += k;
-        n -= k;
-        if (zoutcnt >= ZBUFSIZ && zoutdump() < 0) {
-            czseen = 1;
-            if (debuglogon)
-                debug(F100, "putfil zchout write error, setting czseen", "", 0);
-            return -1;
-        }
-    }
-    return 0;
+    return tobuf(nullptr, c, count, 0);
 }
 
 static int decemit(const decoding *dc, int c, int count)
@@ -639,7 +627,7 @@ int pktdecode(const char *data, putcfn out, int translate)
             const unsigned char *q = p + 1;
             while (!special[*q])
                 q++;
-            if (rawrun(p, (int)(q - p), shiftstate ? 0x80 : 0) < 0) {
+            if (tobuf(p, 0, (int)(q - p), shiftstate ? 0x80 : 0) < 0) {
                 r = -1;
                 break;
             }
