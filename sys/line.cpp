@@ -147,7 +147,6 @@ int ttopen(const char *name, int *lcl, int mdm, int carrtmo)
     }
     ttyfd = ttofd = fd;
     debug(F110, "ttopen ok", path, 0);
-    rxqueue();
     if (*lcl == -1)
         *lcl = 1;
     if (!iscomport(fd)) {
@@ -160,6 +159,7 @@ int ttopen(const char *name, int *lcl, int mdm, int carrtmo)
         ttclose();
         return -1;
     }
+    rxqueue();
     ttflui();
     if (carrtmo > 0 && ttcarrier == 1 && !ser_waitcarrier(fd, carrtmo * 1000L)) {
         debug(F101, "ttopen no carrier within", "", carrtmo);
