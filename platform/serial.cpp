@@ -86,7 +86,7 @@ int ser_open(const char *path, int *err)
 
 int ser_close(int fd)
 {
-    ser_rxstop(fd);
+    ser_rxend(fd);
     // Closing the only descriptor of the open file releases its lock.
     return close(fd) == 0 ? 0 : -1;
 }

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
@@ -37,17 +38,18 @@ struct rxqueue {
     int tofiller[2];         // a wake-up: room, or stop
     pthread_mutex_t flushmtx;   // a flush and the filler's reads exclude each other
     int nonblock;            // the device's reads never block
+    int running;             // the filler runs; without it the queue is only emptied
 };
 
 static rxqueue queues[RXQMAX] = {
     {-1, 0, 0, nullptr, {0}, {0}, {0}, 0, {0}, {0}, {0}, {-1, -1}, {-1, -1},
-     PTHREAD_MUTEX_INITIALIZER, 0},
+     PTHREAD_MUTEX_INITIALIZER, 0, 0},
     {-1, 0, 0, nullptr, {0}, {0}, {0}, 0, {0}, {0}, {0}, {-1, -1}, {-1, -1},
-     PTHREAD_MUTEX_INITIALIZER, 0},
+     PTHREAD_MUTEX_INITIALIZER, 0, 0},
     {-1, 0, 0, nullptr, {0}, {0}, {0}, 0, {0}, {0}, {0}, {-1, -1}, {-1, -1},
-     PTHREAD_MUTEX_INITIALIZER, 0},
+     PTHREAD_MUTEX_INITIALIZER, 0, 0},
     {-1, 0, 0, nullptr, {0}, {0}, {0}, 0, {0}, {0}, {0}, {-1, -1}, {-1, -1},
-     PTHREAD_MUTEX_INITIALIZER, 0},
+     PTHREAD_MUTEX_INITIALIZER, 0, 0},
 };
 
 static void poke(int w[2])
@@ -166,13 +168,57 @@ static rxqueue *findq(int fd)
     return nullptr;
 }
 
+static void closepipes(rxqueue *q)
+{
+    for (int *w : {q->toreader, q->tofiller})
+        for (int i = 0; i < 2; i++)
+            if (w[i] >= 0) {
+                close(w[i]);
+                w[i] = -1;
+            }
+}
+
+static int startfiller(rxqueue *q)
+{
+    if (pipe2(q->toreader, O_CLOEXEC | O_NONBLOCK) != 0)
+        return -1;
+    if (pipe2(q->tofiller, O_CLOEXEC | O_NONBLOCK) != 0) {
+        closepipes(q);
+        return -1;
+    }
+    q->end = 0;
+    q->err = 0;
+    q->stop = 0;
+    q->readerwaits = q->fillerwaits = 0;
+    int fl = fcntl(q->fd, F_GETFL);
+    q->nonblock = fl >= 0 && (fl & O_NONBLOCK);
+    if (thread_start(&q->tid, filler, q, THREAD_MIN_STACK) != 0) {
+        closepipes(q);
+        return -1;
+    }
+    q->running = 1;
+    return 0;
+}
+
+static int stopfiller(rxqueue *q)
+{
+    if (!q->running)
+        return 0;
+    q->stop = 1;
+    poke(q->tofiller);
+    int rc = thread_join(q->tid) == 0 ? 0 : -1;
+    closepipes(q);
+    q->running = 0;
+    return rc;
+}
+
 int ser_rxstart(int fd)
 {
     if (fd < 0)
         return -1;
-    if (findq(fd))
-        return 0;
-    rxqueue *q = nullptr;
+    rxqueue *q = findq(fd);
+    if (q)
+        return q->running ? 0 : startfiller(q);
     for (rxqueue &e : queues)
         if (e.fd < 0 || e.owner != sys_getpid()) {
             q = &e;
@@ -182,31 +228,20 @@ int ser_rxstart(int fd)
         return -1;
     if (!q->ring && !(q->ring = new (std::nothrow) unsigned char[RXQSIZE]))
         return -1;
-    if (pipe2(q->toreader, O_CLOEXEC | O_NONBLOCK) != 0)
-        return -1;
-    if (pipe2(q->tofiller, O_CLOEXEC | O_NONBLOCK) != 0) {
-        close(q->toreader[0]);
-        close(q->toreader[1]);
-        return -1;
-    }
     q->fd = fd;
     q->owner = sys_getpid();
+    q->running = 0;
     q->head = q->tail = 0;
-    q->end = 0;
-    q->err = 0;
-    q->stop = 0;
-    q->readerwaits = q->fillerwaits = 0;
-    int fl = fcntl(fd, F_GETFL);
-    q->nonblock = fl >= 0 && (fl & O_NONBLOCK);
-    if (thread_start(&q->tid, filler, q, THREAD_MIN_STACK) != 0) {
-        close(q->toreader[0]);
-        close(q->toreader[1]);
-        close(q->tofiller[0]);
-        close(q->tofiller[1]);
+    if (startfiller(q) != 0) {
         q->fd = -1;
         return -1;
     }
     return 0;
+}
+
+static void forget(rxqueue *q)
+{
+    q->fd = -1;
 }
 
 int ser_rxstop(int fd)
@@ -214,19 +249,27 @@ int ser_rxstop(int fd)
     rxqueue *q = findq(fd);
     if (!q)
         return 0;
-    q->stop = 1;
-    poke(q->tofiller);
-    int rc = thread_join(q->tid) == 0 ? 0 : -1;
-    for (int *w : {q->toreader, q->tofiller})
-        for (int i = 0; i < 2; i++)
-            close(w[i]);
-    q->fd = -1;
+    int rc = stopfiller(q);
+    // What is queued is still read first; after it, the device itself.
+    if (q->head.load() == q->tail.load())
+        forget(q);
+    return rc;
+}
+
+int ser_rxend(int fd)
+{
+    rxqueue *q = findq(fd);
+    if (!q)
+        return 0;
+    int rc = stopfiller(q);
+    forget(q);
     return rc;
 }
 
 int ser_rxqueued(int fd)
 {
-    return findq(fd) != nullptr;
+    rxqueue *q = findq(fd);
+    return q && q->running;
 }
 
 int rxq_fill(int fd, unsigned char *buf, int cap, int *len, long ms)
@@ -234,6 +277,10 @@ int rxq_fill(int fd, unsigned char *buf, int cap, int *len, long ms)
     rxqueue *q = findq(fd);
     if (!q)
         return -3;
+    if (!q->running && q->head.load() == q->tail.load()) {
+        forget(q);
+        return -3;
+    }
     struct timespec due = clock_deadline(ms >= 0 ? ms : 0);
     for (;;) {
         // Must-complete: bytes once taken are counted before any handler can jump.
@@ -279,6 +326,10 @@ int rxq_flush(int fd)
     rxqueue *q = findq(fd);
     if (!q)
         return -3;
+    if (!q->running) {
+        forget(q);
+        return -3;
+    }
     mustcomplete_begin();
     pthread_mutex_lock(&q->flushmtx);
     int rc = tcflush(fd, TCIFLUSH) == 0 || errno == ENOTTY ? 0 : -1;
@@ -295,5 +346,11 @@ int rxq_count(int fd)
     rxqueue *q = findq(fd);
     if (!q)
         return -3;
-    return (int)(q->head.load() - q->tail.load());
+    int n = (int)(q->head.load() - q->tail.load());
+    if (q->running)
+        return n;
+    int more = 0;
+    if (ioctl(fd, FIONREAD, &more) < 0)
+        more = 0;
+    return n + more;
 }

@@ -62,14 +62,6 @@ static int inherited(const char *name, int *h)
     return 1;
 }
 
-// Received bytes are taken off the device as they come; without the queue
-// the line still works, a read at a time.
-static void rxqueue()
-{
-    if (ser_rxstart(ttyfd) < 0)
-        debug(F101, "ttopen no receive queue", "", errno);
-}
-
 static void setopenname(const char *name)
 {
     std::snprintf(ttopenname, sizeof ttopenname, "%s", name);
@@ -128,7 +120,6 @@ int ttopen(const char *name, int *lcl, int mdm, int carrtmo)
         *lcl = 1;
         if (iscomport(h)) {
             ttsaveport();
-            rxqueue();
             return 0;
         }
         ttyfd = ttofd = -1;
@@ -159,7 +150,6 @@ int ttopen(const char *name, int *lcl, int mdm, int carrtmo)
         ttclose();
         return -1;
     }
-    rxqueue();
     ttflui();
     if (carrtmo > 0 && ttcarrier == 1 && !ser_waitcarrier(fd, carrtmo * 1000L)) {
         debug(F101, "ttopen no carrier within", "", carrtmo);
@@ -176,7 +166,7 @@ int ttclose()
         return os2_netclos();
     if (ttyfd == -1)
         return 0;
-    if (ser_rxstop(ttyfd) < 0)
+    if (ser_rxend(ttyfd) < 0)
         debug(F101, "ttclose receive queue stop failed", "", errno);
     ttrestoreport();
     if (!ttinherited && ser_close(ttyfd) < 0)
@@ -186,6 +176,21 @@ int ttclose()
     ttyfd = ttofd = -1;
     rdlen = rdidx = 0;
     return 0;
+}
+
+int ttrxstream(int on)
+{
+    if (netline() || ttyfd == -1 || ttconsole)
+        return 0;
+    if (on) {
+        // Without the queue the line still works, a read at a time.
+        if (ser_rxstart(ttyfd) < 0) {
+            debug(F101, "ttrxstream no receive queue", "", errno);
+            return -1;
+        }
+        return 0;
+    }
+    return ser_rxstop(ttyfd) < 0 ? -1 : 0;
 }
 
 int ttnotopen()

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "cmd/log.h"
+#include "sys/line.h"
 #include "xfer/window.h"
 
 pktslot s_pkt[MAXWS], r_pkt[MAXWS];
@@ -126,6 +127,8 @@ int window(int n)
     if (mksbuf(n) < 0 || mkrbuf(n) < 0)
         return -1;
     wslots = n;
+    // A window streams packets: the line then takes the peer's bytes as they come.
+    ttrxstream(n > 1);
     dumpsbufs();
     dumprbufs();
     return 0;

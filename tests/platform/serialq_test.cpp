@@ -131,18 +131,28 @@ TEST_F(rxpty, HangUpComesAfterTheLastByteAndTimeOutsWait)
     EXPECT_EQ(ser_fill(slave, buf, sizeof buf, &len, 2000), -2);
 }
 
-// Catches a stop that leaves the thread reading, so plain reads would lose
-// bytes to it.
-TEST_F(rxpty, AfterStopTheDeviceIsReadDirectly)
+// Catches a stop that loses what was queued, or leaves the thread reading so
+// plain reads would lose bytes to it; and an end that keeps what it held.
+TEST_F(rxpty, AfterStopTheQueueIsEmptiedThenTheDeviceIsRead)
 {
     put("queued");
     ASSERT_TRUE(queued(6));
-    EXPECT_EQ(take(6, 64), "queued");
     EXPECT_EQ(ser_rxstop(slave), 0);
     EXPECT_EQ(ser_rxqueued(slave), 0);
     put("direct");
     usleep(20000);
+    EXPECT_EQ(ser_inqueue(slave), 12);
     long before = ser_reads;
-    EXPECT_EQ(take(6, 64), "direct");
+    EXPECT_EQ(take(12, 64), "queueddirect");
     EXPECT_EQ(ser_reads - before, 1);
+
+    // Started again, then ended: what it held is gone.
+    ASSERT_EQ(ser_rxstart(slave), 0);
+    put("dropped");
+    ASSERT_TRUE(queued(7));
+    EXPECT_EQ(ser_rxend(slave), 0);
+    EXPECT_EQ(ser_inqueue(slave), 0);
+    put("fresh");
+    usleep(20000);
+    EXPECT_EQ(take(5, 64), "fresh");
 }

@@ -320,9 +320,7 @@ TEST_F(linepty, CountFlushAndReadN)
     EXPECT_EQ(ttinc(-20), -1);
 }
 
-// The device is read a refill at a time however many bytes came, never a
-// read per byte, and what the receive queue holds is taken without reading
-// the device again.
+// Refilling the read-ahead is one read, however many bytes came.
 TEST_F(linepty, RefillIsOneReadNotOnePerByte)
 {
     openline();
@@ -330,21 +328,19 @@ TEST_F(linepty, RefillIsOneReadNotOnePerByte)
     for (int i = 0; i < 94; i++)
         pkt += (char)('A' + i % 26);
     pkt += "\r";
-    long before = ser_reads;
     put(pkt);
     ASSERT_TRUE(waiting((int)pkt.size()));
-    EXPECT_LE(ser_reads - before, 2);   // it came in one write
-    before = ser_reads;
+    long before = ser_reads;
     char buf[200];
     EXPECT_EQ(ttinl(buf, sizeof buf, 2, '\r', 1, 1), 97);
-    EXPECT_EQ(ser_reads - before, 0);
+    EXPECT_EQ(ser_reads - before, 1);
+    before = ser_reads;
     for (int i = 0; i < 20; i++)
         put("x");
     ASSERT_TRUE(waiting(20));
-    before = ser_reads;
     for (int i = 0; i < 20; i++)
         ASSERT_EQ(ttinc(1), 'x');
-    EXPECT_EQ(ser_reads - before, 0);
+    EXPECT_EQ(ser_reads - before, 1);
 }
 
 TEST_F(linepty, LongWriteGoesOutWholeAndInOrder)
