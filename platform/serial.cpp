@@ -448,8 +448,7 @@ int ser_write(int fd, const void *buf, int n, long ms)
         if (w < 0 && errno != EAGAIN && errno != EINTR)
             return -1;
     }
-    struct timespec due;
-    due = clock_deadline(ms);
+    struct timespec due = clock_deadline(ms);
     for (;;) {
         struct pollfd p = {fd, POLLOUT, 0};
         int r = poll(&p, 1, (int)clock_msleft(due));

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/sysinfo.h"
 #include "platform/thread.h"
+#include "platform/wakeup.h"
 
 #include <atomic>
 #include <cerrno>
@@ -24,7 +25,8 @@
 #define RXQMAX 4
 
 struct rxqueue {
-    int fd;                  // -1: the entry is free
+    int inuse;
+    int fd;
     pid_t owner;             // a forked child has no filling thread
     thread_id tid;
     unsigned char *ring;
@@ -34,42 +36,28 @@ struct rxqueue {
     int err;                 // errno of that failure
     std::atomic<int> stop;
     std::atomic<int> readerwaits, fillerwaits;
-    int toreader[2];         // a wake-up: bytes came, or the end
-    int tofiller[2];         // a wake-up: room, or stop
+    int toreader[2];         // a waker: bytes came, or the end
+    int tofiller[2];         // a waker: room, or stop
     pthread_mutex_t flushmtx;   // a flush and the filler's reads exclude each other
     int nonblock;            // the device's reads never block
     int running;             // the filler runs; without it the queue is only emptied
 };
 
-static rxqueue queues[RXQMAX] = {
-    {-1, 0, 0, nullptr, {0}, {0}, {0}, 0, {0}, {0}, {0}, {-1, -1}, {-1, -1},
-     PTHREAD_MUTEX_INITIALIZER, 0, 0},
-    {-1, 0, 0, nullptr, {0}, {0}, {0}, 0, {0}, {0}, {0}, {-1, -1}, {-1, -1},
-     PTHREAD_MUTEX_INITIALIZER, 0, 0},
-    {-1, 0, 0, nullptr, {0}, {0}, {0}, 0, {0}, {0}, {0}, {-1, -1}, {-1, -1},
-     PTHREAD_MUTEX_INITIALIZER, 0, 0},
-    {-1, 0, 0, nullptr, {0}, {0}, {0}, 0, {0}, {0}, {0}, {-1, -1}, {-1, -1},
-     PTHREAD_MUTEX_INITIALIZER, 0, 0},
-};
+static rxqueue queues[RXQMAX];
+static pthread_once_t queuesonce = PTHREAD_ONCE_INIT;
 
-static void poke(int w[2])
+static void initqueues()
 {
-    char b = 1;
-    if (write(w[1], &b, 1) < 0 && errno != EAGAIN)
-        return;   // a full pipe is a wake-up already
-}
-
-static void drain(int w[2])
-{
-    char junk[64];
-    while (read(w[0], junk, sizeof junk) > 0)
-        ;
+    for (rxqueue &q : queues) {
+        pthread_mutex_init(&q.flushmtx, nullptr);
+        q.toreader[0] = q.toreader[1] = q.tofiller[0] = q.tofiller[1] = -1;
+    }
 }
 
 static void wakereader(rxqueue *q)
 {
     if (q->readerwaits.load())
-        poke(q->toreader);
+        platform_waker_post(q->toreader);
 }
 
 // One read into the ring at head, with flushes held off: what a read brings
@@ -110,10 +98,10 @@ static void hungup(rxqueue *q, ssize_t n)
         q->err = errno;
         q->end = -1;
     }
-    poke(q->toreader);
+    platform_waker_post(q->toreader);
     struct pollfd w = {q->tofiller[0], POLLIN, 0};
     poll(&w, 1, 50);
-    drain(q->tofiller);
+    platform_waker_take(q->tofiller);
 }
 
 static void filler(void *arg)
@@ -129,7 +117,7 @@ static void filler(void *arg)
                 poll(&p, 1, 100);
             }
             q->fillerwaits = 0;
-            drain(q->tofiller);
+            platform_waker_take(q->tofiller);
             continue;
         }
         size_t at = head & (RXQSIZE - 1);
@@ -150,11 +138,11 @@ static void filler(void *arg)
             continue;
         }
         if (p[1].revents)
-            drain(q->tofiller);
+            platform_waker_take(q->tofiller);
         if (p[0].revents & POLLNVAL) {
             q->err = EBADF;
             q->end = -1;
-            poke(q->toreader);
+            platform_waker_post(q->toreader);
             break;
         }
     }
@@ -162,27 +150,22 @@ static void filler(void *arg)
 
 static rxqueue *findq(int fd)
 {
+    pthread_once(&queuesonce, initqueues);
     for (rxqueue &q : queues)
-        if (q.fd == fd && fd >= 0 && q.owner == sys_getpid())
+        if (q.inuse && q.fd == fd && q.owner == sys_getpid())
             return &q;
     return nullptr;
 }
 
 static void closepipes(rxqueue *q)
 {
-    for (int *w : {q->toreader, q->tofiller})
-        for (int i = 0; i < 2; i++)
-            if (w[i] >= 0) {
-                close(w[i]);
-                w[i] = -1;
-            }
+    platform_waker_close(q->toreader);
+    platform_waker_close(q->tofiller);
 }
 
 static int startfiller(rxqueue *q)
 {
-    if (pipe2(q->toreader, O_CLOEXEC | O_NONBLOCK) != 0)
-        return -1;
-    if (pipe2(q->tofiller, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (platform_waker_open(q->toreader) != 0 || platform_waker_open(q->tofiller) != 0) {
         closepipes(q);
         return -1;
     }
@@ -205,7 +188,7 @@ static int stopfiller(rxqueue *q)
     if (!q->running)
         return 0;
     q->stop = 1;
-    poke(q->tofiller);
+    platform_waker_post(q->tofiller);
     int rc = thread_join(q->tid) == 0 ? 0 : -1;
     closepipes(q);
     q->running = 0;
@@ -219,29 +202,35 @@ int ser_rxstart(int fd)
     rxqueue *q = findq(fd);
     if (q)
         return q->running ? 0 : startfiller(q);
+    // An entry a parent process left behind is free in this one.
     for (rxqueue &e : queues)
-        if (e.fd < 0 || e.owner != sys_getpid()) {
+        if (!e.inuse || e.owner != sys_getpid()) {
             q = &e;
             break;
         }
     if (!q)
         return -1;
+    if (q->inuse) {
+        // The parent's lock may have been held at the fork, and its thread is not here.
+        pthread_mutex_init(&q->flushmtx, nullptr);
+        closepipes(q);
+        q->running = 0;
+    }
     if (!q->ring && !(q->ring = new (std::nothrow) unsigned char[RXQSIZE]))
         return -1;
     q->fd = fd;
     q->owner = sys_getpid();
     q->running = 0;
     q->head = q->tail = 0;
-    if (startfiller(q) != 0) {
-        q->fd = -1;
+    if (startfiller(q) != 0)
         return -1;
-    }
+    q->inuse = 1;
     return 0;
 }
 
 static void forget(rxqueue *q)
 {
-    q->fd = -1;
+    q->inuse = 0;
 }
 
 int ser_rxstop(int fd)
@@ -298,7 +287,7 @@ int rxq_fill(int fd, unsigned char *buf, int cap, int *len, long ms)
             q->tail.store(tail + n, std::memory_order_release);
             mustcomplete_end();
             if (q->fillerwaits.load())
-                poke(q->tofiller);
+                platform_waker_post(q->tofiller);
             return (int)n;
         }
         mustcomplete_end();
@@ -317,7 +306,7 @@ int rxq_fill(int fd, unsigned char *buf, int cap, int *len, long ms)
             poll(&p, 1, (int)wait);
         }
         q->readerwaits = 0;
-        drain(q->toreader);
+        platform_waker_take(q->toreader);
     }
 }
 
@@ -337,7 +326,7 @@ int rxq_flush(int fd)
     pthread_mutex_unlock(&q->flushmtx);
     mustcomplete_end();
     if (q->fillerwaits.load())
-        poke(q->tofiller);
+        platform_waker_post(q->tofiller);
     return rc;
 }
 

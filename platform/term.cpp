@@ -156,30 +156,6 @@ int platform_fd_read_until(int fd, int waker, unsigned char *buf, size_t n, long
     return got > 0 ? (int)got : -1;
 }
 
-int platform_waker_open(int waker[2])
-{
-    if (pipe2(waker, O_CLOEXEC | O_NONBLOCK) != 0) {
-        waker[0] = waker[1] = -1;
-        return -1;
-    }
-    return 0;
-}
-
-void platform_waker_post(const int waker[2])
-{
-    char b = 1;
-    if (waker[1] >= 0 && write(waker[1], &b, 1) < 0 && errno != EAGAIN)
-        return;   // a full pipe is posted already
-}
-
-void platform_waker_close(int waker[2])
-{
-    for (int i = 0; i < 2; i++)
-        if (waker[i] >= 0)
-            close(waker[i]);
-    waker[0] = waker[1] = -1;
-}
-
 const char *platform_runtime_dir()
 {
     const char *d = getenv("XDG_RUNTIME_DIR");

@@ -17,10 +17,8 @@
 //                              there, at most n bytes; the count, 0 when nothing came, -1 on
 //                              error or end of input
 //   platform_fd_read_until(fd, w, buf, n, ms)  the same, but -2 at once when the waker whose
-//                              read end is w has been posted; fd may be -1 (the waker alone)
-//   platform_waker_open(w)     a waker (a pipe, w[0] its read end) for the above; 0, else -1
-//   platform_waker_post(w)     post it; it stays posted until closed (safe in a signal handler)
-//   platform_waker_close(w)    close it
+//                              read end is w has been posted (platform/wakeup.h); fd may be -1
+//                              (the waker alone)
 //   platform_runtime_dir()     $XDG_RUNTIME_DIR, else /tmp
 //   platform_pipe_connect(name)  connect as a client to the named pipe name (a local socket in
 //                              the runtime directory); the descriptor, else -errno
@@ -36,9 +34,6 @@ int platform_term_resume();
 int platform_term_utf8();
 int platform_fd_read(int fd, unsigned char *buf, size_t n, long ms);
 int platform_fd_read_until(int fd, int waker, unsigned char *buf, size_t n, long ms);
-int platform_waker_open(int waker[2]);
-void platform_waker_post(const int waker[2]);
-void platform_waker_close(int waker[2]);
 const char *platform_runtime_dir();
 int platform_pipe_connect(const char *name);
 int platform_fd_close(int fd);

@@ -10,6 +10,7 @@
 #include "cmd/log.h"
 #include "platform/keys.h"
 #include "platform/term.h"
+#include "platform/wakeup.h"
 #include "platform/thread.h"
 
 int conkbd = 0;
