@@ -22,6 +22,7 @@ int deflocal = 1;
 int netconn = 0;
 int nettypesel = 1;
 int modemtype = 0;
+int tbmodel = 0;
 int slipshare = 0;
 long speed = -1;
 int parity = 0;
@@ -33,6 +34,21 @@ int nb_adapter = 0;
 int carrierwatch = 2;
 int carriertimeout = 0;
 int ttyfd = -1;
+
+
+// --- dialer (SET DIAL) ---
+int dial_hangup = 1;
+int dial_errcorr = 1;
+int dial_mdmhangup = 1;
+int dial_display = 0;
+int dial_spdmatch = 0;
+int dial_spoof = 0;
+int dial_timeout = 0;
+char *dial_userinit = nullptr;
+char *dial_prefix = nullptr;
+char *dial_usercmd = nullptr;
+char *dial_dirname = nullptr;
+FILE *dial_dirfp = nullptr;
 
 
 // --- file transfer ---

@@ -3,6 +3,7 @@
 // commands and the command-line options, read directly by their users.
 // Each group is kept by the module that uses it most.
 #include <cstdint>
+#include <cstdio>
 
 // --- command language ---
 
@@ -27,6 +28,7 @@ extern int deflocal;         // local flag of the default line
 extern int netconn;          // the open connection is a network one
 extern int nettypesel;       // network type of SET HOST; 1 TCP/IP
 extern int modemtype;        // modem kind; minus the network type on a network line
+extern int tbmodel;          // Telebit model the dialer found (SET MODEM-DIALER resets it)
 extern int slipshare;        // the port is shared with the SLIP driver
 extern long speed;           // bits per second, -1 unknown
 extern int parity;           // 0 none, or 'e' 'm' 'o' 's'
@@ -38,6 +40,21 @@ extern int nb_adapter;       // NetBIOS adapter 0..3
 extern int carrierwatch;     // SET CARRIER: 0 off, 1 on, 2 auto
 extern int carriertimeout;   // seconds to wait for carrier at open (SET CARRIER ON n)
 extern int ttyfd;            // handle of the open line, -1 none
+
+
+// --- dialer (SET DIAL) ---
+extern int dial_hangup;      // hang up before dialing
+extern int dial_errcorr;     // error correction and compression asked of the modem
+extern int dial_mdmhangup;   // hang up by modem commands before dropping DTR
+extern int dial_display;     // show the modem's dialog
+extern int dial_spdmatch;    // follow the speed the modem reports
+extern int dial_spoof;       // the Telebit answers packet starts itself
+extern int dial_timeout;     // seconds for a call, 0 computed from the number
+extern char *dial_userinit;  // initialisation string in place of the modem's, or none
+extern char *dial_prefix;    // put before every number, or none
+extern char *dial_usercmd;   // dial command ("%s" the number) in place of the modem's, or none
+extern char *dial_dirname;   // name of the dialing directory, or none
+extern FILE *dial_dirfp;     // the dialing directory opened, or none
 
 
 // --- file transfer ---
