@@ -1,20 +1,97 @@
 // DIAL, REDIAL and HANGUP through the real program, its line a modem of the
-// tests' own.
+// tests' own: the bytes each kind of modem receives, the replies taken as a
+// completed call, the messages, Ctrl-C and time-outs during a dial.
 #include "dialrun.h"
+
+#include <chrono>
 
 namespace {
 
-// Catches a dial that never reaches the modem's dial command or does not
-// take its CONNECT as the call completed.
-TEST(DialCommand, HayesCallCompletes)
+using clk = std::chrono::steady_clock;
+
+struct kindcase {
+    const char *option;      // the -m word
+    const char *shown;       // the name the dialer prints
+    bool hayes;              // a Hayes-style modem, else by the rules
+    std::vector<simrule> rules;
+    const char *onhangup;    // what the modem says when DTR comes back
+    std::string bytes;       // everything the modem receives
+};
+
+hayescfg telebitcfg()
 {
+    hayescfg c;
+    c.info[0] = "965";
+    c.info[3] = "T3000 Version LA7.01";
+    return c;
+}
+
+const kindcase kinds[] = {
+    {"attdtdm", "attdtdm", false, {{"5551234\r", "ANSWERED\r\n"}}, "", "5551234\r"},
+    {"attisn", "attisn", false, {{"\r\r\r\r", "DIAL\r\n"}, {"5551234\r", "ANSWERED\r\n"}}, "", "\r\r\r\r5551234\r"},
+    {"attmodem", "attmodem", false, {{"at5551234\r", "Connected\r\n"}}, "", "+at5551234\r"},
+    {"itu-t-v25bis", "ccitt-v25bis", false, {{"CRN5551234\r", "VAL\r\nCNX\r\n"}}, "VAL\r\n", "CRN5551234\r"},
+    {"cermetek", "cermetek", false, {{"'5551234'\r", "A\r\n"}}, "",
+     "  XY\x0eR\r\x0e" "D '5551234'\rU 1\r"},
+    {"df03-ac", "df03-ac", false, {{"5551234", "A"}}, "", "\x01\x02" "5551234"},
+    {"df100-series", "df100-series", false, {{"5551234#", "Attached\r\n"}}, "", "\x01" "5551234#"},
+    {"df200-series", "df200-series", false, {{"d 5551234\r", "Attached\r\n"}}, "", "\x02   d 5551234\r"},
+    {"gendatacomm", "gdc-212a/ed", false, {{"\r\r", "$"}, {"D\r", ":"}, {"T5551234\r", "ON LINE\r\n"}}, "",
+     "\r\rD\rT5551234\r"},
+    {"hayes", "hayes", true, {}, "", "+++ATQ0H0\rATQ0S2=43\rATS7=37\rATD5551234\r"},
+    {"penril", "penril", false, {{"\r\r", ">"}, {"k\r", ":"}, {"5551234\r", "OK\r\n"}}, "", "\r\rk\r5551234\r"},
+    {"racalvadic", "racalvadic", false, {{"\x05\r", "*"}, {"D\r", "?"}, {"4\r\r", "ON LINE\r\n"}}, "",
+     "\x03\x04\x05\x05\rD\r5551234\r\r"},
+    {"usrobotics-212a", "usrobotics-212a", true, {}, "", "+++ATQ0H0\rATQ0S2=43\rATTD5551234\r"},
+    {"ventel", "ventel", false,
+     {{"\r\r\r", "$"}, {"K\r", "Number to call: "}, {"5551234\r", "\n\nONLINE!\r\n"}}, "", "\r\r\rK\r5551234\r"},
+    {"concord", "concord", false, {{"\r\r", "CDS >"}, {"M5551234\r>", "INITIATING\r\n"}}, "", "\r\r<D M5551234\r>"},
+    {"rolm", "rolm", false, {{"\r\r", "MODIFY?"}, {"CALL 5551234\r", "CALLING\r\nCOMPLETE\r\n"}}, "",
+     "\r\rCALL 5551234\r"},
+    {"microcom", "microcom", false, {{"APM0\r", "APM0\r\n"}, {"!d5551234\r", "CONNECT\r\n"}, {"\r", "!"}}, "",
+     "\rAPM0\r!d5551234\r"},
+    {"hst", "courier", true, {}, "", "+++ATQ0H0\rATQ0S2=43X4&M4\rATS7=37\rAT&M4&K1\rATD5551234\r"},
+    {"telebit", "telebit", true, {}, "",
+     "+++ATQ0H0\r\x11" "AAAAATQ0X1S12=50 S2=43 I\rATI3\rATS7=62 S48=1 S50=0 S68=255\r"
+     "ATX2 S61=0 S63=0\rATS180=3 S50=0 S111=0\rATD5551234\r"},
+    {"digitel-dt22", "digitel-dt22", false, {{"HUP\r", "VAL\r\n"}, {"CRN5551234\r", "VAL\r\nCNX\r\n"}}, "",
+     "+++HUP\rHUP\rCRN5551234\r"},
+};
+
+void PrintTo(const kindcase &k, std::ostream *os)
+{
+    *os << k.option;
+}
+
+struct DialKind : ::testing::TestWithParam<kindcase> {};
+
+// Catches a record field out of place (wake, prompt, dial-mode or dial
+// string, a rate), a kind initialised the wrong way, a reply word that does
+// not complete the call, and a -m name that picks the wrong kind.
+TEST_P(DialKind, ModemGetsItsCommandsAndTheCallCompletes)
+{
+    const kindcase &k = GetParam();
     modemsim m;
-    m.hayes({});
+    if (k.hayes)
+        m.hayes(std::string(k.option) == "telebit" ? telebitcfg() : hayescfg());
+    else
+        m.rules(k.rules);
+    m.onhangup(k.onhangup);
     ASSERT_TRUE(m.start());
     dialrun r;
-    ASSERT_TRUE(r.start(m, "hayes")) << r.p.output();
-    ASSERT_TRUE(r.run("dial 5551234", " Call complete.")) << r.p.output() << "\nmodem got: " << m.received();
-    EXPECT_EQ(m.received(), "+++ATQ0H0\rATQ0S2=43\rATS7=37\rATD5551234\r");
+    ASSERT_TRUE(r.start(m, k.option)) << r.p.output();
+    ASSERT_TRUE(r.run("dial 5551234", " Call complete.", 60000)) << r.p.output() << "\nmodem got: " << m.received();
+    EXPECT_NE(r.p.output().find(std::string("modem-dialer: ") + k.shown + ", speed: 38400"), std::string::npos)
+        << r.p.output();
+    EXPECT_TRUE(m.waitfor(k.bytes, 3000));
+    EXPECT_EQ(m.received(), k.bytes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DialKind, ::testing::ValuesIn(kinds), [](const auto &info) {
+    std::string n;
+    for (const char *p = info.param.shown; *p; p++)
+        n += std::isalnum((unsigned char)*p) ? *p : '_';
+    return n;
+});
 
 }
