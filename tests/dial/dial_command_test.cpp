@@ -94,4 +94,176 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DialKind, ::testing::ValuesIn(kinds), [](const a
     return n;
 });
 
+// Catches REDIAL without a number to repeat, DIAL without a number, and a
+// number taken as a format: its "%" signs reach the modem as they are.
+TEST(DialCommand, RefusalsAndRedial)
+{
+    modemsim m;
+    m.hayes({});
+    ASSERT_TRUE(m.start());
+    dialrun r;
+    ASSERT_TRUE(r.start(m, "hayes")) << r.p.output();
+    ASSERT_TRUE(r.run("redial", "?No DIAL command given yet")) << r.p.output();
+    ASSERT_TRUE(r.run("dial", "?You must specify a number to dial")) << r.p.output();
+    ASSERT_TRUE(r.p.expect("Palvex>"));
+    EXPECT_EQ(m.received(), "");
+    ASSERT_TRUE(r.run("dial 555%s%d%n", " Call complete.")) << r.p.output();
+    EXPECT_NE(m.received().find("ATD555%s%d%n\r"), std::string::npos) << m.received();
+    size_t at = m.received().size();
+    ASSERT_TRUE(r.run("redial", " Call complete.")) << r.p.output();
+    EXPECT_NE(m.received().find("ATD555%s%d%n\r", at), std::string::npos) << m.received();
+}
+
+// Catches a dial that goes ahead without a modem type or without a line
+// of its own.
+TEST(DialCommand, ChecksBeforeDialing)
+{
+    modemsim m;
+    m.hayes({});
+    ASSERT_TRUE(m.start());
+    {
+        dialrun r;
+        ASSERT_TRUE(r.start(m, "none")) << r.p.output();
+        ASSERT_TRUE(r.run("dial 5551234", "Sorry, you must SET MODEM first")) << r.p.output();
+    }
+    dialrun r;
+    r.p.env = {"PALVEX_COM1=/nonexistent/palvex-com1", "HOME=" + r.dir};
+    r.p.cwd = r.dir;
+    ASSERT_TRUE(r.p.start({"-Y", "-m", "hayes"}) && r.p.expect("Palvex>", 10000)) << r.p.output();
+    ASSERT_TRUE(r.run("dial 5551234", "Sorry, you must SET LINE or SET HOST first")) << r.p.output();
+    EXPECT_EQ(m.received(), "");
+}
+
+// Catches failure replies taken as a completed call and the modem's message
+// lost from the report.
+TEST(DialCommand, FailedCallsShowTheModemMessage)
+{
+    struct {
+        const char *kind;
+        bool words;
+        const char *result;
+        const char *report;
+    } cases[] = {
+        {"hayes", true, "BUSY", "DIAL Failure: Call not completed.  Modem message: \"BUSY\""},
+        {"hayes", true, "NO DIALTONE", "DIAL Failure: Call not completed.  Modem message: \"NO DIALTONE\""},
+        {"hayes", false, "7", "DIAL Failure: Call not completed.  Modem message: \"7\""},
+        {"unknown", true, "", "DIAL Failure: Call not completed.  Modem message: \"No Connection\""},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.result);
+        modemsim m;
+        hayescfg h;
+        h.words = c.words;
+        h.dialresult = c.result;
+        h.connects = false;
+        m.hayes(h);
+        ASSERT_TRUE(m.start());
+        dialrun r;
+        ASSERT_TRUE(r.start(m, c.kind)) << r.p.output();
+        ASSERT_TRUE(r.run("dial 5551234", c.report)) << r.p.output();
+        EXPECT_TRUE(r.p.expect("Palvex>"));
+    }
+}
+
+// Catches Ctrl-C that does not abandon a call in progress, a modem left
+// dialing (an AT modem is sent a CR), and a dial after the interrupt that
+// no longer works as the first did.
+TEST(DialCommand, InterruptWhileDialing)
+{
+    modemsim m;
+    hayescfg h;
+    h.dialresult = "";
+    m.hayes(h);
+    ASSERT_TRUE(m.start());
+    dialrun r;
+    ASSERT_TRUE(r.start(m, "hayes")) << r.p.output();
+    r.p.type("dial 5551234\r");
+    ASSERT_TRUE(m.waitfor("ATD5551234\r", 30000)) << r.p.output();
+    r.p.interrupt();
+    ASSERT_TRUE(r.p.expect("DIAL Failure: Interrupted.", 5000)) << r.p.output();
+    ASSERT_TRUE(r.p.expect("Palvex>"));
+    EXPECT_TRUE(m.waitfor("ATD5551234\r\r", 3000)) << m.received();
+
+    m.sethayes({});
+    ASSERT_TRUE(r.run("redial", " Call complete.")) << r.p.output();
+    EXPECT_EQ(r.p.output().find("^C..."), std::string::npos) << r.p.output();
+}
+
+// Catches Ctrl-C that waits for the modem's answer (or its next try)
+// before it takes effect while the modem is being initialised.
+TEST(DialCommand, InterruptWhileInitializing)
+{
+    modemsim m;
+    m.rules({});             // a modem that never answers
+    ASSERT_TRUE(m.start());
+    dialrun r;
+    ASSERT_TRUE(r.start(m, "hayes")) << r.p.output();
+    r.p.type("dial 5551234\r");
+    ASSERT_TRUE(m.waitfor("ATQ0S2=43\r", 30000)) << r.p.output();
+    r.p.interrupt();
+    ASSERT_TRUE(r.p.expect("DIAL Failure: Interrupted.", 5000)) << r.p.output();
+    ASSERT_TRUE(r.p.expect("Palvex>"));
+    r.p.pause(5000);
+    EXPECT_EQ(m.received(), "+++ATQ0H0\rATQ0S2=43\r\r");
+}
+
+// Catches a time-out that fires only once: the second dial's wait for the
+// modem must end as the first did, after its three seconds.
+TEST(DialCommand, EveryInitTimeoutFires)
+{
+    modemsim m;
+    m.rules({});
+    ASSERT_TRUE(m.start());
+    dialrun r;
+    ASSERT_TRUE(r.start(m, "microcom")) << r.p.output();
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        auto t0 = clk::now();
+        ASSERT_TRUE(r.run(i ? "redial" : "dial 5551234",
+                          "DIAL Failure: Timed out while trying to initialize modem.", 20000))
+            << r.p.output();
+        long ms = (long)std::chrono::duration_cast<std::chrono::milliseconds>(clk::now() - t0).count();
+        EXPECT_GE(ms, 3000);
+        ASSERT_TRUE(r.p.expect("Palvex>"));
+    }
+}
+
+// Catches HANGUP that skips the modem's escape (its guard times before and
+// after "+++") or its hang-up command, and a modem without hang-up command
+// that is not hung up by dropping DTR.
+TEST(DialCommand, HangupByModemCommandsOrDtr)
+{
+    {
+        modemsim m;
+        m.hayes({});
+        ASSERT_TRUE(m.start());
+        dialrun r;
+        ASSERT_TRUE(r.start(m, "hayes")) << r.p.output();
+        ASSERT_TRUE(r.run("dial 5551234", " Call complete.")) << r.p.output();
+        ASSERT_TRUE(m.datamode());
+        size_t at = m.received().size();
+        r.p.type("hangup\r");
+        ASSERT_TRUE(m.waitfor("+++ATQ0H0\r", 10000, at)) << m.received();
+        ASSERT_TRUE(r.p.expect("Palvex>"));
+        std::vector<simbyte> log = m.log();
+        std::vector<long> t = m.times("+++ATQ0H0\r", at);
+        ASSERT_EQ(t.size(), 10u);
+        EXPECT_GE(t[0] - log[at - 1].ms, 1100) << "guard time before the escape";
+        EXPECT_GE(t[3] - t[2], 1100 + 500) << "guard time after the escape";
+        EXPECT_FALSE(m.datamode());
+        EXPECT_EQ(m.hangups(), 0) << "the modem hung up by its commands; DTR stays";
+    }
+    modemsim m;
+    m.rules({{"5551234\r", "ANSWERED\r\n"}});
+    ASSERT_TRUE(m.start());
+    dialrun r;
+    ASSERT_TRUE(r.start(m, "attdtdm")) << r.p.output();
+    ASSERT_TRUE(r.run("dial 5551234", " Call complete.")) << r.p.output();
+    int before = m.hangups();
+    ASSERT_TRUE(r.run("hangup", "Palvex>", 10000));
+    for (int w = 0; w < 200 && m.hangups() == before; w++)
+        usleep(10000);
+    EXPECT_EQ(m.hangups(), before + 1);
+}
+
 }

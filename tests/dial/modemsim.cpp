@@ -15,6 +15,13 @@ modemsim::modemsim() : t0(std::chrono::steady_clock::now()) {}
 
 modemsim::~modemsim()
 {
+    drop();
+    if (slave >= 0)
+        close(slave);
+}
+
+void modemsim::drop()
+{
     {
         std::lock_guard<std::mutex> g(mtx);
         stopping = true;
@@ -23,8 +30,7 @@ modemsim::~modemsim()
         th.join();
     if (master >= 0)
         close(master);
-    if (slave >= 0)
-        close(slave);
+    master = -1;
 }
 
 long modemsim::now() const

@@ -15,6 +15,7 @@
 //   m.send(text)                 send at once, unasked
 //   m.sethayes(cfg)              change the Hayes behaviour (the next command uses it)
 //   m.hangups()                  DTR drops seen (the line at speed 0 and back)
+//   m.drop()                     the modem goes away: its end of the pair closes
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -65,6 +66,7 @@ struct modemsim {
     void sethayes(const hayescfg &c);
     int hangups();
     bool datamode();
+    void drop();
 
 private:
     void run();
