@@ -334,4 +334,21 @@ TEST_F(DialTest, DisplayShowsTheSteps)
     EXPECT_TRUE(out.find(":") != std::string::npos);
 }
 
+// Catches a reply line copied past its 257-byte buffer: a modem that
+// never ends its line is read in pieces of 256 characters.
+TEST_F(DialTest, LongRepliesAreCutAtTheBuffer)
+{
+    m.rules(atrules(std::string(600, 'x') + "BUSY\r\n"));
+    line(MDM_HAYES);
+    dial_timeout = 10;
+    EXPECT_EQ(dial("5551234"), 0);
+    EXPECT_EQ(dialstatus, DIA_BUSY);
+    std::string lead = "Modem message: \"";
+    size_t p = out.find(lead);
+    ASSERT_NE(p, std::string::npos) << out;
+    size_t e = out.find('"', p + lead.size());
+    ASSERT_NE(e, std::string::npos);
+    EXPECT_EQ(out.substr(p + lead.size(), e - p - lead.size()), std::string(600 - 512, 'x') + "BUSY");
+}
+
 }

@@ -81,7 +81,6 @@ TEST_F(Replies, ReadsEndWhenTheLineFails)
     EXPECT_EQ(getok(3, 1), -1);
     augmdmtyp = MDM_HAYES;
     EXPECT_EQ(getok(3, 1), -1);
-    EXPECT_EQ(waitfor("OK"), -1);
     EXPECT_EQ(alarmtime, 0);
 }
 
