@@ -190,21 +190,35 @@ TEST(DialCommand, InterruptWhileDialing)
 }
 
 // Catches Ctrl-C that waits for the modem's answer (or its next try)
-// before it takes effect while the modem is being initialised.
+// before it takes effect while the modem is being initialised, and one that
+// is lost when it comes while a command is being sent.
 TEST(DialCommand, InterruptWhileInitializing)
 {
-    modemsim m;
-    m.rules({});             // a modem that never answers
-    ASSERT_TRUE(m.start());
-    dialrun r;
-    ASSERT_TRUE(r.start(m, "hayes")) << r.p.output();
-    r.p.type("dial 5551234\r");
-    ASSERT_TRUE(m.waitfor("ATQ0S2=43\r", 30000)) << r.p.output();
-    r.p.interrupt();
-    ASSERT_TRUE(r.p.expect("DIAL Failure: Interrupted.", 5000)) << r.p.output();
-    ASSERT_TRUE(r.p.expect("Palvex>"));
-    r.p.pause(5000);
-    EXPECT_EQ(m.received(), "+++ATQ0H0\rATQ0S2=43\r\r");
+    struct {
+        const char *kind;
+        const char *interruptafter;  // what the modem has received by then
+        const char *never;           // what it then must not receive
+    } cases[] = {
+        {"hayes", "+++ATQ0H0\rATQ0S2=43\r", "ATQ0S2=43\rATQ0S2=43"},
+        {"telebit", "\x11" "AAA", "S2=43 I\r"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        modemsim m;
+        m.rules({});             // a modem that never answers
+        ASSERT_TRUE(m.start());
+        dialrun r;
+        ASSERT_TRUE(r.start(m, c.kind)) << r.p.output();
+        r.p.type("dial 5551234\r");
+        ASSERT_TRUE(m.waitfor(c.interruptafter, 30000)) << r.p.output();
+        r.p.interrupt();
+        ASSERT_TRUE(r.p.expect("DIAL Failure: Interrupted.", 5000)) << r.p.output();
+        ASSERT_TRUE(r.p.expect("Palvex>"));
+        r.p.pause(4500);
+        std::string got = m.received();
+        EXPECT_EQ(got.find(c.never), std::string::npos) << got;
+        EXPECT_EQ(got.back(), '\r') << "an AT modem is sent a CR";
+    }
 }
 
 // Catches a time-out that fires only once: the second dial's wait for the

@@ -3,6 +3,10 @@
 // numeric result codes, the user's strings, and the state a dial leaves.
 #include "dialfixture.h"
 
+#include <csignal>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 using clk = std::chrono::steady_clock;
@@ -349,6 +353,35 @@ TEST_F(DialTest, LongRepliesAreCutAtTheBuffer)
     size_t e = out.find('"', p + lead.size());
     ASSERT_NE(e, std::string::npos);
     EXPECT_EQ(out.substr(p + lead.size(), e - p - lead.size()), std::string(600 - 512, 'x') + "BUSY");
+}
+
+// Catches an interrupted dial that leaves the wrong status, its own
+// handlers installed or an alarm armed; and a completed one that does.
+TEST_F(DialTest, InterruptAndSuccessGiveTheCallersStateBack)
+{
+    m.rules({{"ATD5551234\r", ""}, {"\r", "\r\nOK\r\n"}});
+    line(MDM_HAYES);
+    sig_install(SR_ALARM, sentinel_alarm);
+    sig_install(SR_INT, sentinel_int);
+    std::thread ctrlc([this] {
+        thread_block_signals();
+        if (m.waitfor("ATD5551234\r", 20000))
+            kill(getpid(), SIGINT);
+    });
+    EXPECT_EQ(dial("5551234"), 0);
+    ctrlc.join();
+    EXPECT_EQ(dialstatus, DIA_INTR);
+    EXPECT_TRUE(shows("DIAL Failure: Interrupted.\n")) << out;
+    EXPECT_EQ(alarmtime, 0);
+    EXPECT_EQ(sig_install(SR_ALARM, sentinel_alarm), sentinel_alarm);
+    EXPECT_EQ(sig_install(SR_INT, sentinel_int), sentinel_int);
+
+    m.rules(atrules("\r\nCONNECT\r\n"));
+    EXPECT_EQ(dial("5551234"), 1) << out;
+    EXPECT_EQ(dialstatus, DIA_OK);
+    EXPECT_EQ(alarmtime, 0);
+    EXPECT_EQ(sig_install(SR_ALARM, SIGH_IGN), sentinel_alarm);
+    EXPECT_EQ(sig_install(SR_INT, SIGH_IGN), sentinel_int);
 }
 
 }

@@ -17,6 +17,7 @@
 #include "harness/pty.h"
 #include "modemsim.h"
 #include "platform/signals.h"
+#include "platform/thread.h"
 #include "sys/alarm.h"
 #include "sys/line.h"
 

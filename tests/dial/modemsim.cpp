@@ -312,6 +312,27 @@ void modemsim::sethayes(const hayescfg &c)
     hcfg = c;
 }
 
+void modemsim::hayes(const hayescfg &c)
+{
+    std::lock_guard<std::mutex> g(mtx);
+    hayesmode = true;
+    hcfg = c;
+}
+
+void modemsim::rules(const std::vector<simrule> &r)
+{
+    std::lock_guard<std::mutex> g(mtx);
+    hayesmode = false;
+    rulelist = r;
+    since.clear();
+}
+
+void modemsim::onhangup(const std::string &reply)
+{
+    std::lock_guard<std::mutex> g(mtx);
+    hupreply = reply;
+}
+
 int modemsim::hangups()
 {
     std::lock_guard<std::mutex> g(mtx);

@@ -14,6 +14,7 @@
 //   m.times(text)                milliseconds at which each byte of the first text came
 //   m.send(text)                 send at once, unasked
 //   m.sethayes(cfg)              change the Hayes behaviour (the next command uses it)
+//   m.hayes(cfg), m.rules(r), m.onhangup(text) may also change a running modem
 //   m.hangups()                  DTR drops seen (the line at speed 0 and back)
 //   m.drop()                     the modem goes away: its end of the pair closes
 #include <chrono>
@@ -52,9 +53,9 @@ struct modemsim {
     modemsim(const modemsim &) = delete;
     modemsim &operator=(const modemsim &) = delete;
 
-    void hayes(const hayescfg &c) { hayesmode = true; hcfg = c; }
-    void rules(const std::vector<simrule> &r) { hayesmode = false; rulelist = r; }
-    void onhangup(const std::string &reply) { hupreply = reply; }
+    void hayes(const hayescfg &c);
+    void rules(const std::vector<simrule> &r);
+    void onhangup(const std::string &reply);
     bool start();
     const char *path() const { return slavepath; }
 
