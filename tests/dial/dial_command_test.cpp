@@ -184,7 +184,7 @@ TEST(DialCommand, InterruptWhileDialing)
     ASSERT_TRUE(r.p.expect("Palvex>"));
     EXPECT_TRUE(m.waitfor("ATD5551234\r\r", 3000)) << m.received();
 
-    m.sethayes({});
+    m.hayes({});
     ASSERT_TRUE(r.run("redial", " Call complete.")) << r.p.output();
     EXPECT_EQ(r.p.output().find("^C..."), std::string::npos) << r.p.output();
 }

@@ -7,6 +7,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "net/telnet.h"
+
 namespace {
 
 using clk = std::chrono::steady_clock;
@@ -382,6 +384,77 @@ TEST_F(DialTest, InterruptAndSuccessGiveTheCallersStateBack)
     EXPECT_EQ(alarmtime, 0);
     EXPECT_EQ(sig_install(SR_ALARM, SIGH_IGN), sentinel_alarm);
     EXPECT_EQ(sig_install(SR_INT, SIGH_IGN), sentinel_int);
+}
+
+// Catches a dial that goes on without a modem type, a line or a speed, or
+// on a line that cannot be opened, and a status that does not say which.
+TEST_F(DialTest, ChecksBeforeDialing)
+{
+    struct {
+        const char *what;
+        int type, lcl;
+        long bps;
+        const char *name;
+        int status;
+        const char *shows;
+    } cases[] = {
+        {"no modem", 0, 1, 9600, nullptr, DIA_NOMODEM, "Sorry, you must SET MODEM first\n"},
+        {"remote mode", MDM_HAYES, 0, 9600, nullptr, DIA_NOLINE, "Sorry, you must SET LINE or SET HOST first\n"},
+        {"no speed", MDM_HAYES, 1, -1, nullptr, DIA_NOSPEED, "Sorry, you must SET SPEED first\n"},
+        {"no such line", MDM_HAYES, 1, 9600, "/nonexistent/palvex-line", DIA_OPEN, ""},
+    };
+    m.rules({});
+    line(MDM_HAYES);
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        modemtype = c.type;
+        local = c.lcl;
+        speed = c.bps;
+        useline(c.name ? c.name : m.path());
+        fdcapture err;
+        err.start(2);
+        EXPECT_EQ(dial("5551234"), 0);
+        std::string e = err.stop();
+        EXPECT_EQ(dialstatus, c.status);
+        EXPECT_TRUE(shows(c.shows)) << out;
+        if (c.name) {
+            EXPECT_NE(e.find(std::string("Sorry, can't open ") + c.name + ": "), std::string::npos) << e;
+        }
+    }
+    EXPECT_EQ(m.received(), "");
+}
+
+// Catches a CR sent over TELNET without the newline its mode asks for.
+TEST_F(DialTest, SlowSendsOverTelnetEndLinesByTheNewlineMode)
+{
+    struct {
+        int binary, nl, binnl;
+        std::string sent;
+    } cases[] = {
+        {0, 2, 0, "AT\r\n"}, {0, 0, 0, "AT\r"}, {0, 1, 0, std::string("AT\r\0", 4)},
+        {1, 2, 2, "AT\r\n"}, {1, 2, 1, std::string("AT\r\0", 4)}, {1, 2, 0, "AT\r"},
+    };
+    m.rules({});
+    line(MDM_HAYES);
+    openline();
+    netconn = 1;
+    ttnproto = PROTO_TELNET;
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.sent.size());
+        tn_binlocal = c.binary;
+        tn_newline = c.nl;
+        tn_binnewline = c.binnl;
+        size_t at = m.received().size();
+        ttslow("AT\r", 0);
+        ASSERT_TRUE(m.waitfor("AT\r", 2000, at));
+        usleep(50000);
+        EXPECT_EQ(m.received().substr(at), c.sent);
+    }
+    netconn = 0;
+    ttnproto = PROTO_NONE;
+    tn_binlocal = 0;
+    tn_newline = 2;
+    tn_binnewline = 0;
 }
 
 }

@@ -143,6 +143,13 @@ TEST_F(DialCommandLoop, DialAndRedialAnEntry)
     EXPECT_NE(shown.find("?Control characters not allowed in phone number\n"), std::string::npos) << shown;
     EXPECT_EQ(m.received().size(), at) << m.received();
     EXPECT_STREQ(dial_lastnum, "123");
+
+    // The entry's parity is the line's after the call; the dial itself runs without.
+    shown = run("dial home");
+    EXPECT_NE(shown.find(" Call complete."), std::string::npos) << shown;
+    EXPECT_EQ(parity, 'e');
+    EXPECT_EQ(speed, 2400);
+    EXPECT_EQ(ttgetspeed(), 2400);
 }
 
 }

@@ -306,12 +306,6 @@ void modemsim::send(const std::string &text)
     later(text, now());
 }
 
-void modemsim::sethayes(const hayescfg &c)
-{
-    std::lock_guard<std::mutex> g(mtx);
-    hcfg = c;
-}
-
 void modemsim::hayes(const hayescfg &c)
 {
     std::lock_guard<std::mutex> g(mtx);

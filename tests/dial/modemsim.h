@@ -13,7 +13,6 @@
 //   m.waitfor(text, ms)          true once the bytes received contain text (from offset on)
 //   m.times(text)                milliseconds at which each byte of the first text came
 //   m.send(text)                 send at once, unasked
-//   m.sethayes(cfg)              change the Hayes behaviour (the next command uses it)
 //   m.hayes(cfg), m.rules(r), m.onhangup(text) may also change a running modem
 //   m.hangups()                  DTR drops seen (the line at speed 0 and back)
 //   m.drop()                     the modem goes away: its end of the pair closes
@@ -64,7 +63,6 @@ struct modemsim {
     bool waitfor(const std::string &text, int ms, size_t from = 0);
     std::vector<long> times(const std::string &text, size_t from = 0);
     void send(const std::string &text);
-    void sethayes(const hayescfg &c);
     int hangups();
     bool datamode();
     void drop();
