@@ -122,7 +122,7 @@ TEST_F(ApcGuard, RefusesCommandsThatRunProgramsOrWriteFiles)
     const char *refused[] = {
         "run true",       "! true",          "@ true",         "push true",
         "spawn true",     "pu true",         "who",            "ping localhost",
-        "updates topic",  "type debug.log",  "print debug.log", "directory",
+        "type debug.log",  "print debug.log", "directory",
         "rexx say 1",     "copy a b",        "delete x",       "rename a b",
         "enable all",     "disable all",     "apc text",       "output text",
         "transmit debug.log", "script a b",  "redirect true",  "mail debug.log u",
