@@ -21,6 +21,7 @@
 #include "cmd/vars.h"
 #include "cmd/xxstring.h"
 #include "dial/dial.h"
+#include "sys/console.h"
 
 // The top-level commands, in lookup order: "minput" stands before "mget"
 // and the "_" entries after "z", and the lookup depends on it.
@@ -268,7 +269,22 @@ static int apcrefused(const cmdrow &r)
     return 1;
 }
 
+static int docmd1(int cx);
+
+// A command that failed leaves the rest of its line unread; unless someone
+// is typing it, that rest is read here unevaluated, so that none of it runs
+// as the next command of the file, macro or stream.
 int docmd(int cx)
+{
+    int r = docmd1(cx);
+    if ((r == CM_ERROR || r == CM_REPORTED) && !(conkbd && cmdlvl == 0)) {
+        char *s;
+        cmtxt("", "", &s, nullptr);
+    }
+    return r;
+}
+
+static int docmd1(int cx)
 {
     // Macros a guarded host command left behind go before anything runs.
     macpurge();

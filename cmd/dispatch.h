@@ -4,7 +4,9 @@
 //
 //   docmd(cx)     run the command whose keyword value is cx, or act on the
 //                 negative parser result cx; returns a parser result (0 or
-//                 more: handled, its own result in success)
+//                 more: handled, its own result in success). After an error
+//                 the rest of the command is read unevaluated, except while
+//                 it is being typed at the keyboard
 //   doping()      the PING command; its result is also left in success
 //   apcguard()    1 while a host-sent application program command runs and
 //                 SET TERMINAL APC is not UNCHECKED: commands of a class other
