@@ -1,6 +1,6 @@
 // Least help until the texts are built: HELP reads the rest of its line and
-// fails with a message, the introduction and news are empty; lists print
-// without paging.
+// fails with a message, the introduction and news are empty and say so;
+// lists print without paging.
 #include "cmd/help.h"
 
 #include <cstdio>
@@ -24,8 +24,11 @@ int showhelptext(const char *const *lines)
     int x = cmcfm();
     if (x < 0)
         return x;
-    if (!**lines)
-        return 0;
+    if (!**lines) {
+        printf("?Sorry, this text is not available yet\n");
+        success = 0;
+        return CM_REPORTED;
+    }
     printf("\n");
     for (; **lines; lines++)
         printf("%s\n", *lines);
