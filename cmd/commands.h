@@ -25,8 +25,6 @@
 // Files and logs (filecmds.cpp)
 //   dologcmd(cx), doclosecmd(cx), dowritecmd(cx)   LOG, CLOSE, WRITE and WRITE-LINE
 //   dotakecmd(cx), dotranslatecmd(cx), dospacecmd(cx)
-//   filefield(help, empty, emptyrc, wildmsg, wildrc, &s)  one existing file, with the
-//                       command's messages for an empty field and for a wildcard
 //
 // Line and screen (linecmds.cpp)
 //   doconnectcmd(cx), doclearcmd(cx), dohangupcmd(cx), dotelnetcmd(cx), dobeepcmd(cx)
@@ -41,8 +39,17 @@
 //   domacro()           a word that is no command, run as the macro of that name
 //   cmdtoolong()        "?Command too long" and failure; CM_REPORTED
 //
+// Fields with the command's own messages (dispatch.cpp)
+//   needkey(tab, n, help, empty)      a keyword; empty printed and CM_REPORTED when none
+//   needfield(help, empty, &s, f)     one word; the same
+//   bracedtext(help, &s)              the rest of the command, evaluated, outer braces removed
+//   filefield(help, empty, emptyrc, wildmsg, wildrc, &s)  one existing file, with the
+//                       command's messages for an empty field and for a wildcard
+//
 // ARRAYDIMMAX is the largest dimension that DECLARE gives an array.
 #define ARRAYDIMMAX 100000
+
+#include "cmd/parser.h"
 
 int dobyecmd(int cx);
 int dogetcmd(int cx);
@@ -68,8 +75,6 @@ int dowritecmd(int cx);
 int dotakecmd(int cx);
 int dotranslatecmd(int cx);
 int dospacecmd(int cx);
-int filefield(const char *help, const char *empty, int emptyrc, const char *wildmsg, int wildrc,
-              char **s);
 
 int doconnectcmd(int cx);
 int doclearcmd(int cx);
@@ -102,3 +107,9 @@ int dohelptextcmd(int cx);
 int doevaluatecmd(int cx);
 int domacro();
 int cmdtoolong();
+
+int needkey(const kwentry *tab, int n, const char *help, const char *empty);
+int needfield(const char *help, const char *empty, char **s, cmevalfn f);
+int bracedtext(const char *help, char **s);
+int filefield(const char *help, const char *empty, int emptyrc, const char *wildmsg, int wildrc,
+              char **s);

@@ -218,6 +218,54 @@ int notbuilt(const char *what)
     return CM_REPORTED;
 }
 
+// Fields with the command's own message when they are empty.
+
+int needkey(const kwentry *tab, int n, const char *help, const char *empty)
+{
+    int x = cmkey(tab, n, help, "", xxstring);
+    if (x == CM_EMPTY) {
+        printf("%s", empty);
+        return CM_REPORTED;
+    }
+    return x;
+}
+
+int bracedtext(const char *help, char **s)
+{
+    int x = cmtxt(help, "", s, xxstring);
+    if (x >= 0)
+        stripbraces(*s);
+    return x;
+}
+
+int needfield(const char *help, const char *empty, char **s, cmevalfn f)
+{
+    int x = cmfld(help, "", s, f);
+    if (x == CM_EMPTY) {
+        printf("%s", empty);
+        return CM_REPORTED;
+    }
+    return x;
+}
+
+int filefield(const char *help, const char *empty, int emptyrc, const char *wildmsg, int wildrc,
+              char **s)
+{
+    int wild = 0;
+    int x = cmifi(help, "", s, &wild, 0, xxstring);
+    if (x == CM_EMPTY) {
+        printf("%s", empty);
+        return emptyrc;
+    }
+    if (x < 0)
+        return x;
+    if (wild) {
+        printf("%s", wildmsg);
+        return wildrc;
+    }
+    return x;
+}
+
 int apcguard()
 {
     return apc_running && apc_setting != 2;

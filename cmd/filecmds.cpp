@@ -17,24 +17,6 @@
 
 #define XLATENAMLEN 149    // TRANSLATE output name
 
-int filefield(const char *help, const char *empty, int emptyrc, const char *wildmsg, int wildrc,
-              char **s)
-{
-    int wild = 0;
-    int x = cmifi(help, "", s, &wild, 0, xxstring);
-    if (x == CM_EMPTY) {
-        printf("%s", empty);
-        return emptyrc;
-    }
-    if (x < 0)
-        return x;
-    if (wild) {
-        printf("%s", wildmsg);
-        return wildrc;
-    }
-    return x;
-}
-
 static const kwentry logtab[] = {
     {"debugging", LOGD_DEBUG, 0}, {"packets", LOGD_PACKET, 0},
     {"session", LOGD_SESSION, 0}, {"transactions", LOGD_TRANS, 0},
@@ -42,11 +24,8 @@ static const kwentry logtab[] = {
 
 int dologcmd(int)
 {
-    int x = cmkey(logtab, sizeof logtab / sizeof logtab[0], "What to log", "", xxstring);
-    if (x == CM_EMPTY) {
-        printf("?Type of log required\n");
-        return CM_REPORTED;
-    }
+    int x = needkey(logtab, sizeof logtab / sizeof logtab[0], "What to log",
+                    "?Type of log required\n");
     if (x < 0)
         return x;
     int y = dolog(x);
@@ -65,12 +44,8 @@ static const kwentry clstab[] = {
 
 int doclosecmd(int)
 {
-    int x = cmkey(clstab, sizeof clstab / sizeof clstab[0], "Which log or file to close", "",
-                  xxstring);
-    if (x == CM_EMPTY) {
-        printf("?You must say which file or log\n");
-        return CM_REPORTED;
-    }
+    int x = needkey(clstab, sizeof clstab / sizeof clstab[0], "Which log or file to close",
+                    "?You must say which file or log\n");
     if (x < 0)
         return x;
     int y = cmcfm();
@@ -100,10 +75,9 @@ int dowritecmd(int cx)
     if (y < 0)
         return y;
     char *s;
-    int x = cmtxt("text", "", &s, xxstring);
+    int x = bracedtext("text", &s);
     if (x < 0)
         return x;
-    stripbraces(s);
     if (y == WR_SCREEN || y == WR_ERROR) {
         FILE *f = y == WR_SCREEN ? stdout : stderr;
         fprintf(f, "%s", s);

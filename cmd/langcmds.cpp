@@ -44,10 +44,9 @@ int cmdtoolong()
 int doechocmd(int)
 {
     char *s;
-    int x = cmtxt("Text to be echoed", "", &s, xxstring);
+    int x = bracedtext("Text to be echoed", &s);
     if (x < 0)
         return x;
-    stripbraces(s);
     printf("%s\n", s);
     return 1;
 }
@@ -88,11 +87,7 @@ int dohelpcmd(int)
 
 int dosetcmd(int)
 {
-    int x = cmkey(settab, nsettab, "Parameter", "", xxstring);
-    if (x == CM_EMPTY) {
-        printf("?You must specify a parameter to set\n");
-        return CM_REPORTED;
-    }
+    int x = needkey(settab, nsettab, "Parameter", "?You must specify a parameter to set\n");
     if (x < 0)
         return x;
     int y = doset(x, 0);
@@ -121,11 +116,7 @@ int docommentcmd(int)
 int dolabelcmd(int)
 {
     char *s;
-    int x = cmfld("label", "", &s, xxstring);
-    if (x == CM_EMPTY) {
-        printf("?Label name required\n");
-        return CM_REPORTED;
-    }
+    int x = needfield("label", "?Label name required\n", &s, xxstring);
     if (x < 0)
         return x;
     if ((x = cmcfm()) < 0)
@@ -136,11 +127,7 @@ int dolabelcmd(int)
 int dogotocmd(int cx)
 {
     char *s;
-    int x = cmfld("label", "", &s, xxstring);
-    if (x == CM_EMPTY) {
-        printf("?Label name required\n");
-        return CM_REPORTED;
-    }
+    int x = needfield("label", "?Label name required\n", &s, xxstring);
     if (x < 0)
         return x;
     snprintf(gotolabel, sizeof gotolabel, "%s", s);
@@ -163,9 +150,8 @@ int doendcmd(int cx)
     int x = cmnum("exit status code", "0", 10, &status, xxstring);
     if (x < 0)
         return x;
-    if ((x = cmtxt("Message to print", "", &s, xxstring)) < 0)
+    if ((x = bracedtext("Message to print", &s)) < 0)
         return x;
-    stripbraces(s);
     if (*s)
         printf("%s\n", s);
     if (cx == XXSTO) {
@@ -281,11 +267,7 @@ int doreturncmd(int)
 int dodeclarecmd(int)
 {
     char *s;
-    int x = cmfld("Array name", "", &s, nullptr);
-    if (x == CM_EMPTY) {
-        printf("?Array name required\n");
-        return CM_REPORTED;
-    }
+    int x = needfield("Array name", "?Array name required\n", &s, nullptr);
     if (x < 0)
         return x;
     char ref[ATMBL];

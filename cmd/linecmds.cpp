@@ -182,9 +182,8 @@ int doinputcmd(int cx)
             n++;
         } while (x != GW_EOL && n < NINSTR);
     } else {
-        if ((x = cmtxt("Material to be input", "", &s, xxstring)) < 0)
+        if ((x = bracedtext("Material to be input", &s)) < 0)
             return x;
-        stripbraces(s);
         if (!(instrings[0] = strdup(s))) {
             printf("?Memory allocation failure\n");
             return CM_REPORTED;
@@ -247,10 +246,9 @@ int dooutputcmd(int)
 int doapccmd(int)
 {
     char *s;
-    int x = cmtxt("Application Program Command text", "", &s, xxstring);
+    int x = bracedtext("Application Program Command text", &s);
     if (x < 0)
         return x;
-    stripbraces(s);
     if (snprintf(tmpbuf, LINBUFSIZ, "%c_%s%c\\", 27, s, 27) >= LINBUFSIZ)
         return cmdtoolong();
     if (local) {

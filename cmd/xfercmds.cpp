@@ -253,11 +253,8 @@ int doservercmd(int)
 
 int doremotecmd(int)
 {
-    int x = cmkey(remtab, nremtab, "Remote Palvex server command", "", xxstring);
-    if (x == CM_EMPTY) {
-        printf("?You must specify a command for the remote server\n");
-        return CM_REPORTED;
-    }
+    int x = needkey(remtab, nremtab, "Remote Palvex server command",
+                    "?You must specify a command for the remote server\n");
     if (x < 0)
         return x;
     return doremote(x);
@@ -273,13 +270,9 @@ static const kwentry enatab[] = {
 
 int doenablecmd(int cx)
 {
-    int x = cmkey(enatab, sizeof enatab / sizeof enatab[0],
-                  cx == XXENA ? "Server function to enable" : "Server function to disable", "",
-                  xxstring);
-    if (x == CM_EMPTY) {
-        printf("?Name of server function required\n");
-        return CM_REPORTED;
-    }
+    int x = needkey(enatab, sizeof enatab / sizeof enatab[0],
+                    cx == XXENA ? "Server function to enable" : "Server function to disable",
+                    "?Name of server function required\n");
     if (x < 0)
         return x;
     int y = cmcfm();
