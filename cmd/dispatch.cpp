@@ -218,8 +218,7 @@ int notbuilt(const char *what)
     return CM_REPORTED;
 }
 
-// Fields with the command's own message when they are empty.
-
+// Fields with the command's own messages for what is missing.
 int needkey(const kwentry *tab, int n, const char *help, const char *empty)
 {
     int x = cmkey(tab, n, help, "", xxstring);
@@ -300,7 +299,6 @@ static int apcopenrefused()
     debug(F110, "docmd OPEN refused under APC", word, 0);
     return 1;
 }
-
 
 // Under the guard a refused command's fields are read but never evaluated:
 // none of the host's text runs, as a command or inside one.
