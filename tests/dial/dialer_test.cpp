@@ -114,6 +114,7 @@ TEST_F(DialTest, KindsWithoutWords)
     ttclose();
 
     // A pseudo-terminal has no modem signals to poll for carrier.
+    m.rules({});
     modemtype = MDM_UNKNOWN;
     EXPECT_EQ(dial("5551234"), 0);
     EXPECT_EQ(dialstatus, DIA_INCOMPLETE);
