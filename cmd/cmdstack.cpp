@@ -205,6 +205,7 @@ void popall()
 
 void intreset()
 {
+    xxstrreset();
     popall();
     chkbg();
     if (askprompt) {

@@ -741,7 +741,8 @@ static int doreturncmd()
         success = 1;
         return 1;
     case CS_MACRO:
-        if ((x = cmtxt("optional return value", "", &s, xxstring)) < 0)
+        // doreturn evaluates the value itself, once.
+        if ((x = cmtxt("optional return value", "", &s, nullptr)) < 0)
             return x;
         return doreturn(s);
     default:

@@ -3,6 +3,8 @@
 
 #include "cmd/settings.h"
 
+char rexxbuf[REXXBUFLEN];
+
 int dorexx()
 {
     success = 0;

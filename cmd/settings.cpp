@@ -163,6 +163,7 @@ int lblfeatures = 0x47;
 
 // --- terminal ---
 int termcslocal = 0;
+int tt_type = 5;
 int tt_bell = 1;
 int apc_setting = 1;
 int apc_running = 0;

@@ -159,6 +159,7 @@ extern int lblfeatures;     // labeled-file features restored: 1 read-only, 2 hi
 
 // --- terminal ---
 extern int termcslocal;      // the terminal's local character set
+extern int tt_type;          // SET TERMINAL TYPE: index of termtypes (1 VT52 .. 5 VT220)
 extern int tt_bell;          // SET BELL: 0 none, 1 audible, 2 visible, 5 system sounds
 extern int apc_setting;      // SET TERMINAL APC: 0 off, 1 on, 2 unchecked
 extern int apc_running;      // a host-sent application program command is collected or runs

@@ -12,8 +12,6 @@ static int notbuilt()
     return 0;
 }
 
-int dodef(int) { return notbuilt(); }
-int doincr(int) { return notbuilt(); }
 int doask(int) { return notbuilt(); }
 int dochdir() { return notbuilt(); }
 int doget() { return notbuilt(); }

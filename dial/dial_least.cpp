@@ -4,6 +4,8 @@
 
 #include "cmd/settings.h"
 
+int dialstatus = -1;
+
 int dodial(int)
 {
     success = 0;
