@@ -471,7 +471,7 @@ static const char *fnminmax(char **a, int argc, int max)
 static const char *fncontents(const char *name)
 {
     const char *n = *name == '\\' ? name + 1 : name;
-    if (*n != '%' && *n != '&')
+    if ((*n != '%' || !n[1] || n[2]) && *n != '&')
         return "";
     return resultstr(varlookup(name));
 }
@@ -543,7 +543,10 @@ const char *fneval(const char *name, char **args, int argc)
     char abuf[FNARGS][FNARGLEN];
     char *a[FNARGS];
     for (int i = 0; i < argc; i++) {
+        // An argument that does not fit is no argument, never a cut one.
         char raw[FNARGLEN];
+        if (std::strlen(args[i]) >= sizeof raw)
+            return resultstr("");
         std::snprintf(raw, sizeof raw, "%s", args[i]);
         if (!(fn == FN_REP && i == 0))
             trim(raw);

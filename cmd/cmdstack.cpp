@@ -495,9 +495,11 @@ static char parseloop(int m)
                 if (x == CM_ERROR)
                     std::printf("\n?Invalid - %s\n", cmdbuf);
             }
+            // A comment line reads as an empty command: like COMMENT it may
+            // stand between an IF and its ELSE.
             if (ifcmd[cmdlvl]) {
                 ifcmd[cmdlvl]++;
-                if (ifcmd[cmdlvl] > 2 && x != XXELS && x != XXCOM)
+                if (ifcmd[cmdlvl] > 2 && x != XXELS && x != XXCOM && x != CM_EMPTY)
                     ifcmd[cmdlvl] = 0;
             }
             int y = docmd(x);

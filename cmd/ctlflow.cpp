@@ -437,7 +437,9 @@ int doif(int cx)
         return doxif(truth);
     if (cx == XXWHI)
         return dowhile(cstart);
-    ifcmd[cmdlvl] = 1;
+    // A false IF has had its object command already: the aging must not
+    // take the command after it for that object.
+    ifcmd[cmdlvl] = truth ? 1 : 2;
     iftest[cmdlvl] = truth;
     if (!truth)
         return ignorerest();

@@ -233,12 +233,19 @@ int xxstring(const char *src, char **dest, int *space)
         return -1;
     }
     int saved = depth;
+    char *start = *dest;
+    int room = *space;
     depth++;
     int r = scan(src, dest, space);
     **dest = '\0';
     depth = saved;
-    if (depth == 0)
+    if (depth == 0 && toodeep) {
+        // A circular definition leaves nothing of what it was part of.
         toodeep = 0;
+        *dest = start;
+        *space = room;
+        *start = '\0';
+    }
     return r;
 }
 
