@@ -168,9 +168,10 @@ TEST(Script, Conditions)
          {"a", "m", "v", "mm"}},
         {"files", ALL,
          {"define \\%f new.txt", "if exist new.txt echo ex", "if exist \\%f echo exev", "if exist nosuch echo no",
+          "if exist lit\\%x echo typed",
           "if not exist nosuch echo notex", "if directory . echo dir", "if directory new.txt echo no2",
           "if directory c: echo drive", "if newer new.txt old.txt echo newer", "if newer old.txt new.txt echo no3"},
-         {"ex", "exev", "notex", "dir", "drive", "newer"}},
+         {"ex", "exev", "typed", "notex", "dir", "drive", "newer"}},
         {"errors", ALL,
          {"if", "if l", "if n", "if xyz", "if newer new.txt nosuch.txt", "echo next"},
          {"?Condition required", "?Ambiguous - l", "?Ambiguous - n", "?No keywords match - xyz",
@@ -181,6 +182,7 @@ TEST(Script, Conditions)
     for (const auto &c : cases)
         runcase(c, [](spinerun &r) {
             r.file("new.txt", "new\n");
+            r.file("lit\\%x", "a name that evaluates to another\n");
             r.file("old.txt", "old\n");
             struct utimbuf t = {1000000000, 1000000000};
             ASSERT_EQ(utime(r.path("old.txt").c_str(), &t), 0);
@@ -305,6 +307,9 @@ TEST(Script, Return)
         {"in a macro a loop body calls", ALL,
          {"define zin return deep", "define zr3 {for \\%i 1 3 1 {echo \\fexecute(zin)\\%i}, echo after}", "zr3"},
          {"deep1", "deep2", "deep3", "after"}},
+        {"from a macro whose caller's name only looks like a loop's", ALL,
+         {"define zrin return x", "define _formx {zrin, echo after \\v(return)}", "_formx", "echo end"},
+         {"after x", "end"}},
         {"empty", ALL, {"define zr5 return", "zr5", "if failure echo empty"}, {"empty"}},
         {"evaluated once", ALL, {"define zr6 return \\fliteral(\\%q)", "zr6", "echo [\\v(return)]"},
          {"[\\%q]"}},

@@ -502,16 +502,20 @@ TEST(Bracelit, Groups)
             EXPECT_EQ(room, (int)sizeof out - (int)std::strlen(out));
         }
     }
-    char small[12];
-    std::memset(small, '#', sizeof small);
-    char *o = small;
-    int room = 8;
-    const char *t = "{abcdef}";
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(bracelit(&t, &o, &room), -2);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "?Command group too long\n");
-    for (int i = 8; i < 12; i++)
-        EXPECT_EQ(small[i], '#');
+    // "{\flit(a)}" is ten characters: it fits in eleven places, not in ten.
+    for (int space : {11, 10}) {
+        SCOPED_TRACE(space);
+        char small[16];
+        std::memset(small, '#', sizeof small);
+        char *o = small;
+        int room = space;
+        const char *t = "{a}";
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(bracelit(&t, &o, &room), space == 11 ? 0 : -2);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), space == 11 ? "" : "?Command group too long\n");
+        for (int i = space; i < 16; i++)
+            EXPECT_EQ(small[i], '#') << i;
+    }
 }
 
 } // namespace
