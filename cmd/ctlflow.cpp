@@ -541,9 +541,12 @@ int doxargs(int cx)
     }
     // Two levels up is the macro that ran FOR, WHILE or XIF (-1: the
     // keyboard's own \%0-\%9).
-    if (cx == XXGTA)
+    // The count goes with the arguments, so that \v(argc) and IF = ARGC
+    // in a loop body see the caller's.
+    if (cx == XXGTA) {
         copyargs(maclvl - 2, maclvl);
-    else
+        macroargc[maclvl] = maclvl >= 2 ? macroargc[maclvl - 2] : 0;
+    } else
         copyargs(maclvl, maclvl - 2);
     return 0;
 }

@@ -207,8 +207,8 @@ TEST(Script, ElseAndXif)
         {"xif errors", KBD | TAKE, {"xif failure {echo a} elsx {echo b}", "xif success {echo a", "echo end"},
          {"?Invalid: xif failure {echo a} elsx {echo b}", "?Invalid: xif success {echo a", "end"}},
         {"xif sees the caller's arguments", ALL,
-         {"define zx xif = \\%1 1 {echo one \\%2} else {echo other \\%2}", "zx 1 a", "zx 2 b"},
-         {"one a", "other b"}},
+         {"define zx xif = \\%1 1 {echo one \\%2 \\v(argc)} else {echo other \\%2}", "zx 1 a", "zx 2 b"},
+         {"one a 3", "other b"}},
     };
     for (const auto &c : cases)
         runcase(c);
@@ -234,8 +234,11 @@ TEST(Script, Loops)
          {"declare \\&a[3]", "define \\%m 2", "for \\&a[1] 1 \\%m 1 {echo a\\&a[1]}"},
          {"a1", "a2"}},
         {"for bounds from the macro's arguments", ALL,
-         {"define zcnt for \\%i 1 \\%1 1 {echo \\%2\\%i}", "zcnt 3 x"},
+         {"define zcnt for \\%i 1 \\%1 1 {if = argc 3 echo \\%2\\%i}", "zcnt 3 x"},
          {"x1", "x2", "x3"}},
+        {"a loop changes the caller's arguments", ALL,
+         {"define zpa {for \\%i 1 2 1 {assign \\%1 \\%1\\%i}, echo \\%1}", "zpa a"},
+         {"a12"}},
         {"nested with break and continue", ALL,
          {"for \\%i 1 3 1 {for \\%j 1 3 1 {if = \\%j 2 continue, if = \\%i 2 break, echo \\%i.\\%j}}",
           "echo done"},
