@@ -176,7 +176,7 @@ TEST(Script, Conditions)
          {"if", "if l", "if n", "if xyz", "if newer new.txt nosuch.txt", "echo next"},
          {"?Condition required", "?Ambiguous - l", "?Ambiguous - n", "?No keywords match - xyz",
           "?No files match - nosuch.txt", "next"}},
-        {"missing quantity", TAKE | CL, {"if = \\%z 3 echo x", "if numeric", "echo next"},
+        {"missing quantity", ALL, {"if = \\%z 3 echo x", "if numeric", "echo next"},
          {"?Quantity required", "?Quantity required", "next"}},
     };
     for (const auto &c : cases)
@@ -197,7 +197,7 @@ TEST(Script, ElseAndXif)
         {"else", ALL,
          {"if success echo a", "else echo b", "if failure echo c", "; a comment between", "else echo d"},
          {"a", "d"}},
-        {"else without if", TAKE | CL, {"else echo e", "if success echo x", "echo y", "else echo z"},
+        {"else without if", ALL, {"else echo e", "if success echo x", "echo y", "else echo z"},
          {"?ELSE doesn't follow IF", "?Invalid: else echo e", "y", "?ELSE doesn't follow IF",
           "?Invalid: else echo z"}},
         {"xif", ALL,
@@ -227,7 +227,7 @@ TEST(Script, Loops)
         {"for refusals", ALL, {"for \\%i 1 3 0 {echo x}", "echo end"}, {"?Zero increment not allowed", "end"}},
         {"for with unbalanced braces", KBD | TAKE, {"for \\%i 1 3 1 {echo x", "echo end"},
          {"?Unbalanced brackets", "end"}},
-        {"for with a bad variable or number", TAKE | CL,
+        {"for with a bad variable or number", ALL,
          {"for foo 1 2 1 {echo x}", "for \\%i 1 x 1 {echo x}", "echo end"},
          {"?Not a variable name - foo", "?Invalid: for \\%i 1 x 1 {echo x}", "end"}},
         {"for over an array element and variables", ALL,
@@ -336,7 +336,7 @@ TEST(Script, DefineAndIncrement)
           "define \\%s 10", "increment \\%n \\%s", "echo \\%n", "define \\%t abc", "incr \\%t"},
          {"?Variable \\%n not defined or not numeric", "-2", "-1", "9",
           "?Variable \\%t not defined or not numeric"}},
-        {"names", TAKE | CL,
+        {"names", ALL,
          {"define \\&@[1] x", "define \\%ab x", "define", "increment foo", "declare \\&b[2]", "define \\&b[5] x",
           "define \\&b[1] y", "increment \\&b[1]", "define \\&b[2] 7", "incr \\&b[2]", "echo \\&b[1] \\&b[2]"},
          {"?Argument vector array is read-only", "?Only one character after '%' in variable name, please",
@@ -362,6 +362,26 @@ TEST(Script, IfAtTheTerminal)
     p.type("echo after\r");
     ASSERT_TRUE(p.expect("after\r\n")) << p.output();
     EXPECT_EQ(p.output().find("no-no\r\n"), std::string::npos) << p.output();
+    p.type("exit\r");
+    EXPECT_EQ(p.wait_exit(), 0);
+}
+
+// Catches a failed condition in a command file that reads the user's next
+// typed line as the rest of its own.
+TEST(Script, AFailedConditionReadsNoFurtherThanItsLine)
+{
+    spinerun r;
+    r.file("amb.cmd", "if l\necho in-file\n");
+    ptyproc p;
+    r.startpty(p, {"-Y", "-H"});
+    ASSERT_TRUE(p.expect("Palvex>")) << p.output();
+    p.type("take amb.cmd\r");
+    ASSERT_TRUE(p.expect("?Ambiguous - l\r\n")) << p.output();
+    ASSERT_TRUE(p.expect("in-file\r\n")) << p.output();
+    ASSERT_TRUE(p.expect("Palvex>")) << p.output();
+    p.type("echo typed\r");
+    ASSERT_TRUE(p.expect("echo typed")) << p.output();
+    EXPECT_TRUE(p.expect("\ntyped\r\n")) << p.output();
     p.type("exit\r");
     EXPECT_EQ(p.wait_exit(), 0);
 }
