@@ -13,6 +13,7 @@
 #include "cmd/cmdini.h"
 #include "cmd/cmdline.h"
 #include "cmd/cmdstack.h"
+#include "cmd/commands.h"
 #include "cmd/dispatch.h"
 #include "cmd/exit.h"
 #include "cmd/fieldreader.h"
@@ -80,11 +81,7 @@ static int quantity(const char *w, long *v)
 static int textword(const char *help, char *w)
 {
     char *s;
-    int x = cmfld(help, "", &s, xxstring);
-    if (x == CM_EMPTY) {
-        std::printf("?Text required\n");
-        return CM_REPORTED;
-    }
+    int x = needfield(help, "?Text required\n", &s, xxstring);
     if (x < 0)
         return x;
     std::snprintf(w, ATMBL, "%s", s);
@@ -95,11 +92,7 @@ static int textword(const char *help, char *w)
 static int quantword(const char *help, long *v)
 {
     char *s;
-    int x = cmfld(help, "", &s, xxstring);
-    if (x == CM_EMPTY) {
-        std::printf("?Quantity required\n");
-        return CM_REPORTED;
-    }
+    int x = needfield(help, "?Quantity required\n", &s, xxstring);
     if (x < 0)
         return x;
     return quantity(s, v);
@@ -134,11 +127,8 @@ static int ifcond(int cx, int *truth, char **start)
     switch (cond) {
     case IF_EXIST:
     case IF_DIR:
-        x = cmfld(cond == IF_EXIST ? "File" : "Directory name", "", &s, nullptr);
-        if (x == CM_EMPTY) {
-            std::printf("?File or directory name required\n");
-            return CM_REPORTED;
-        }
+        x = needfield(cond == IF_EXIST ? "File" : "Directory name", "?File or directory name required\n", &s,
+                      nullptr);
         if (x < 0)
             return x;
         std::snprintf(w, sizeof w, "%s", s);
@@ -192,11 +182,7 @@ static int ifcond(int cx, int *truth, char **start)
         break;
 
     case IF_NUM:
-        x = cmfld("variable name or constant", "", &s, xxstring);
-        if (x == CM_EMPTY) {
-            std::printf("?Quantity required\n");
-            return CM_REPORTED;
-        }
+        x = needfield("variable name or constant", "?Quantity required\n", &s, xxstring);
         if (x < 0)
             return x;
         r = chknum(s);
@@ -462,11 +448,7 @@ int doelse()
 int dofor()
 {
     char *s;
-    int x = cmfld("Variable name", "", &s, nullptr);
-    if (x == CM_EMPTY) {
-        std::printf("?Variable name required\n");
-        return CM_REPORTED;
-    }
+    int x = needfield("Variable name", "?Variable name required\n", &s, nullptr);
     if (x < 0)
         return x;
     char var[ATMBL];
@@ -570,22 +552,8 @@ static char *maclabel(char *s, const char *label)
             if (len - 1 <= GOTOLABLEN && len == want && xxstrcmp(p, label, (int)len) == 0)
                 return item;
         }
-        int parens = 0, braces = 0;
-        for (; *s; s++) {
-            char c = *s;
-            if (c == '(')
-                parens++;
-            else if (c == ')')
-                parens--;
-            else if (c == '{')
-                braces++;
-            else if (c == '}')
-                braces--;
-            else if (c == ',' && parens <= 0 && braces <= 0) {
-                s++;
-                break;
-            }
-        }
+        int len;
+        s = macnext(s, &len);
     }
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cmd/cmdini.h"
+#include "cmd/commands.h"
 #include "cmd/dispatch.h"
 #include "cmd/macros.h"
 #include "cmd/parser.h"
@@ -103,11 +104,7 @@ int dodef(int cx)
     int quiet = cx == XXDFX || cx == XXASX;
     int assign = cx == XXASS || cx == XXASX;
     char *s;
-    int x = cmfld("Macro or variable name", "", &s, quiet ? xxstring : nullptr);
-    if (x == CM_EMPTY) {
-        std::printf("?Variable name required\n");
-        return CM_REPORTED;
-    }
+    int x = needfield("Macro or variable name", "?Variable name required\n", &s, quiet ? xxstring : nullptr);
     if (x < 0)
         return x;
     char name[ATMBL];
@@ -170,11 +167,7 @@ int dodef(int cx)
 int doincr(int cx)
 {
     char *s;
-    int x = cmfld("Variable name", "", &s, nullptr);
-    if (x == CM_EMPTY) {
-        std::printf("?Variable name required\n");
-        return CM_REPORTED;
-    }
+    int x = needfield("Variable name", "?Variable name required\n", &s, nullptr);
     if (x < 0)
         return x;
     char name[VARNAMLEN + 1];

@@ -42,16 +42,24 @@ static int evalvalue(const char *v, char **p, int *n)
     return r;
 }
 
-// The name of \$( \m( \v( runs to the next ")", at most VNAML characters
-// kept; evaluated into name. The position after it, or null on failure.
+// A name runs to the stop character or the end; at most VNAML characters
+// of it are kept (name holds VNAML + 1). Where it stops.
+static const char *cutname(const char *s, char stop, char *name)
+{
+    int k = 0;
+    for (; *s && *s != stop; s++)
+        if (k < VNAML)
+            name[k++] = *s;
+    name[k] = '\0';
+    return s;
+}
+
+// The name of \$( \m( \v( runs to the next ")"; evaluated into name. The
+// position after it, or null on failure.
 static const char *parenname(const char *s, char *name)
 {
     char raw[VNAML + 1];
-    int k = 0;
-    for (; *s && *s != ')'; s++)
-        if (k < VNAML)
-            raw[k++] = *s;
-    raw[k] = '\0';
+    s = cutname(s, ')', raw);
     if (*s == ')')
         s++;
     char *o = name;
@@ -86,13 +94,8 @@ static int namedvalue(int kind, const char **sp, char **p, int *n)
 // parenthesis depth 1; the call ends at its matching ")".
 static int function(const char **sp, char **p, int *n)
 {
-    const char *s = *sp + 1;
     char name[VNAML + 1];
-    int k = 0;
-    for (; *s && *s != '('; s++)
-        if (k < VNAML)
-            name[k++] = *s;
-    name[k] = '\0';
+    const char *s = cutname(*sp + 1, '(', name);
     if (*s != '(')
         return -1;
     s++;

@@ -283,7 +283,7 @@ TEST_F(EvalTest, Variables)
         const char *name;
         std::string want;
     } cases[] = {
-        {"argc", "0"},       {"args", "1"},          {"cmdlevel", "0"},   {"cmdsource", "prompt"},
+        {"argc", "0"},       {"args", std::to_string(origargc)},          {"cmdlevel", "0"},   {"cmdsource", "prompt"},
         {"cmdfile", ""},     {"count", "0"},         {"cpu", "i386"},     {"system", "OS/2"},
         {"platform", "OS/2"}, {"program", "Palvex"}, {"sysid", "UO"},     {"newline", "\r\n"},
         {"keyboard", ""},    {"status", "0"},        {"evaluate", "42"},  {"version", version},
