@@ -105,11 +105,7 @@ static int ifcond(int cx, int *truth, char **start)
     int negate = 0, cond;
     *start = nullptr;
     for (;;) {
-        cond = cmkey(iftab, niftab, "", "", xxstring);
-        if (cond == CM_EMPTY) {
-            std::printf("?Condition required\n");
-            return CM_REPORTED;
-        }
+        cond = needkey(iftab, niftab, "", "?Condition required\n");
         if (cond < 0)
             return cond;
         if (!*start)
