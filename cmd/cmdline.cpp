@@ -50,7 +50,6 @@ const kwentry porttab[] = {
     {"slipcom5", 5, 0}, {"slipcom6", 6, 0}, {"slipcom7", 7, 0}, {"slipcom8", 8, 0},
 };
 const int nports = sizeof porttab / sizeof porttab[0];
-enum { PORT_DIGITS = 0, PORT_COM = 8, PORT_SLIPCOM = 16 };
 
 void prescan(int pass)
 {
