@@ -258,10 +258,12 @@ TEST_P(FilePackets, CarryTheSettings)
     EXPECT_EQ(fh.data, c.header);
     EXPECT_EQ(at.type, 'A');
     std::string tags = tagsof(at.data);
-    for (const char *t = c.attrs; *t; t++)
+    for (const char *t = c.attrs; *t; t++) {
         EXPECT_NE(tags.find(*t), std::string::npos) << "missing " << *t << " in " << at.data;
-    for (const char *t = c.noattrs; *t; t++)
+    }
+    for (const char *t = c.noattrs; *t; t++) {
         EXPECT_EQ(tags.find(*t), std::string::npos) << "unwanted " << *t << " in " << at.data;
+    }
     EXPECT_NE(at.data.find(c.holds), std::string::npos) << at.data;
     EXPECT_EQ(d.type, 'D');
     EXPECT_EQ(d.data, c.data) << s.p.output();
