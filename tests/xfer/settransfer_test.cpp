@@ -5,27 +5,41 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "harness/pty.h"
 #include "transfer_harness.h"
 
 namespace {
 
+bool inorder(const std::string &out, const std::vector<std::string> &texts)
+{
+    size_t at = 0;
+    for (const auto &t : texts) {
+        size_t p = out.find(t, at);
+        if (p == std::string::npos)
+            return false;
+        at = p + t.size();
+    }
+    return true;
+}
+
 struct setcase {
     const char *what;
     const char *sets;       // both sides
     const char *agreed;     // in the sender's debug log when the settings took
+    const char *stats;      // in the sender's STATISTICS
 };
 
 const setcase setcases[] = {
-    {"block check 2", "set block-check 2\n", " bctr  =2"},
+    {"block check 2", "set block-check 2\n", " bctr  =2", " block check type used  : 2\n"},
     {"block check 3", "set block-check 3\nset send packet-length 2000\nset receive packet-length 2000\n",
-     " bctr  =3"},
-    {"blank-free-2", "set block-check blank-free-2\n", " bctr  =4"},
-    {"even parity", "set parity even\n", ""},
+     " bctr  =3", " block check type used  : 3\n"},
+    {"blank-free-2", "set block-check blank-free-2\n", " bctr  =4", " block check type used  : blank-free-2\n"},
+    {"even parity", "set parity even\n", "", " parity                 : even\n 8th bit prefixing      : yes [&]\n"},
     {"window of long packets", "set window 16\nset receive packet-length 4000\nset send packet-length 4000\n",
-     " wslotn=16"},
-    {"window 32", "set window 32\nset receive packet-length 9024\n", " wslotn=32"},
+     " wslotn=16", " (send), 4000 (receive)\n"},
+    {"window 32", "set window 32\nset receive packet-length 9024\n", " wslotn=32", " of 32\n"},
 };
 
 class SetTransfers : public testing::TestWithParam<setcase> {};
@@ -48,13 +62,16 @@ TEST_P(SetTransfers, FileArrivesWhole)
     std::string data = randombytes(200000, 5);
     ASSERT_TRUE(d.put(0, "r.bin", data));
     std::string sets = std::string(c.sets) + "set file type binary\n";
-    d.start(driven(sets + "log debug\nsend r.bin\nexit\n"), driven(sets + "receive\nexit\n"));
+    d.start(driven(sets + "log debug\nsend r.bin\nstatistics\nexit\n"), driven(sets + "receive\nexit\n"));
     EXPECT_EQ(d.p[0].wait(), 0) << d.p[0].output();
     EXPECT_EQ(d.p[1].wait(), 0) << d.p[1].output();
     bool ok;
     std::string got = d.file(1, "r.bin", &ok);
     ASSERT_TRUE(ok) << d.p[1].output();
     EXPECT_TRUE(got == data) << "received file differs";
+    EXPECT_TRUE(inorder(d.p[0].output(), {" files transferred      : 1\n", " files not transferred  : 0\n",
+                                           " total file characters  : 200000\n", c.stats}))
+        << d.p[0].output();
     if (*c.agreed) {
         EXPECT_NE(d.file(0, "debug.log").find(c.agreed), std::string::npos) << c.agreed;
     }
