@@ -25,6 +25,8 @@
 //   settransfer(remote)    the protocol items of SET
 //   setinput(), setxmit(), setmouse(), setprio(), setbell(), setdial()
 //   setdialstr(&s, help)   one text value of SET DIAL
+//   dialcmdtext(buf, len, cmd, number)  a SET DIAL DIAL-COMMAND with its first %s replaced by
+//                          the number; every other % is itself. The length, -1 when it did not fit
 //   setterm()              SET TERMINAL: above 0 done, 0 refused, or a parser result
 //   keydefread(help, &text)  read a key or mouse definition, unbraced, its backslash-K
 //                          doubled and evaluated; 1, the parse failure, or -9 too long
@@ -77,6 +79,7 @@ int setprio();
 int setbell();
 int setdial();
 int setdialstr(char **setting, const char *help);
+int dialcmdtext(char *buf, int len, const char *cmd, const char *number);
 int setterm();
 int keydefread(const char *help, char **text);
 int keydefverb(const char *text);

@@ -155,6 +155,21 @@ static int setdialcmd()
     return 1;
 }
 
+// The user's text is never a format: a number holding % or a command with
+// another directive must not make the dialer read what is not there.
+int dialcmdtext(char *buf, int len, const char *cmd, const char *number)
+{
+    if (len < 1)
+        return -1;
+    const char *at = std::strstr(cmd, "%s");
+    int n;
+    if (at)
+        n = std::snprintf(buf, len, "%.*s%s%s", (int)(at - cmd), cmd, number, at + 2);
+    else
+        n = std::snprintf(buf, len, "%s", cmd);
+    return n < len ? n : -1;
+}
+
 static void closedirfile()
 {
     if (dial_dirfp) {

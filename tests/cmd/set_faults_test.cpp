@@ -136,3 +136,40 @@ TEST(Statistics, AfterATransfer)
     EXPECT_NE(r.out.find(" retransmissions        : 0\n"), std::string::npos);
     EXPECT_EQ(r.out.find(" parity"), std::string::npos) << "no file was begun";
 }
+
+// A dial command is filled in as text, never used as a format.
+TEST(DialCommand, NumberTakesTheFirstPercentS)
+{
+    struct {
+        const char *cmd, *number, *want;
+    } cases[] = {
+        {"ATDT%s\\13", "5551234", "ATDT5551234\\13"},
+        {"AT%d%n&%s", "1%s%n", "AT%d%n&1%s%n"},
+        {"ATDT%s;%s", "42", "ATDT42;%s"},
+        {"ATD", "9", "ATD"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.cmd);
+        char buf[64];
+        EXPECT_EQ(dialcmdtext(buf, sizeof buf, c.cmd, c.number), (int)strlen(c.want));
+        EXPECT_STREQ(buf, c.want);
+    }
+    char small[6];
+    EXPECT_EQ(dialcmdtext(small, sizeof small, "ATDT%s", "5551234"), -1);
+}
+
+// A definition names a verb only as a whole name after \K or \{K.
+TEST(KeyDefinition, VerbReferences)
+{
+    struct {
+        const char *text;
+        int verb;
+    } cases[] = {
+        {"\\Kexit", 200}, {"\\kEXIT", 200}, {"\\{Kexit}", 200}, {"\\{Kexit", -1},
+        {"\\Kexity", -1}, {"\\Kex", -1}, {"exit", -1}, {"\\Kgold", 15}, {"\\Kpf1", 15},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(keydefverb(c.text), c.verb);
+    }
+}
