@@ -124,8 +124,8 @@ int setctlchr(int *out, int value, int parsed)
     return 1;
 }
 
-// A keyword, then the end of the command.
-static int keycfm(const kwentry *tab, int n, const char *help, const char *def, int *out)
+
+int setkwd(const kwentry *tab, int n, const char *help, const char *def, int *out)
 {
     int y = cmkey(tab, n, help, def, evalfn);
     if (y < 0)
@@ -137,14 +137,35 @@ static int keycfm(const kwentry *tab, int n, const char *help, const char *def, 
     return 1;
 }
 
-#define NKW(t) (int)(sizeof t / sizeof t[0])
+int setnumber(const char *help, const char *def, int max, int *out)
+{
+    int n;
+    int x = cmnum(help, def, 10, &n, evalfn);
+    return setnum(out, n, x, max);
+}
+
+int setbytesize(const char *help, const char *def, int *mask)
+{
+    int n;
+    int x = cmnum(help, def, 10, &n, evalfn);
+    if (x < 0)
+        return x;
+    if (n != 7 && n != 8) {
+        std::printf("\n?The choices are 7 and 8\n");
+        return 0;
+    }
+    if ((x = cmcfm()) < 0)
+        return x;
+    *mask = n == 7 ? 0x7F : 0xFF;
+    return 1;
+}
 
 // --- items of one setting each ---
 
 static int setbackground()
 {
     int v;
-    int x = keycfm(onoff, 2, "", "", &v);
+    int x = setkwd(onoff, 2, "", "", &v);
     if (x < 0)
         return x;
     bgset = v;
@@ -184,16 +205,7 @@ static int setcommand()
     int n, x;
     switch (y) {
     case 0:
-        if ((x = cmnum("bytesize for command characters, 7 or 8", "7", 10, &n, evalfn)) < 0)
-            return x;
-        if (n != 7 && n != 8) {
-            std::printf("\n?The choices are 7 and 8\n");
-            return 0;
-        }
-        if ((x = cmcfm()) < 0)
-            return x;
-        cmdmask = n == 7 ? 0x7F : 0xFF;
-        return 1;
+        return setbytesize("bytesize for command characters, 7 or 8", "7", &cmdmask);
     case 1:
         if ((x = cmnum("maximum number of commands in recall buffer", "10", 10, &n, evalfn)) < 0)
             return x;
@@ -230,7 +242,7 @@ static int setdebug()
 {
     static const kwentry dbgtab[] = {{"off", 0, 0}, {"on", 1, 0}, {"session", 2, 0}};
     int v;
-    int x = keycfm(dbgtab, NKW(dbgtab), "", "", &v);
+    int x = setkwd(dbgtab, NKW(dbgtab), "", "", &v);
     if (x < 0)
         return x;
     switch (v) {
@@ -261,7 +273,7 @@ static int setduplex(int item)
     if (item == XYLCLE)
         return setonoff(&duplex);
     static const kwentry dpxtab[] = {{"full", 0, 0}, {"half", 1, 0}};
-    return keycfm(dpxtab, NKW(dpxtab), "", "full", &duplex);
+    return setkwd(dpxtab, NKW(dpxtab), "", "full", &duplex);
 }
 
 static int setescape()
@@ -284,7 +296,7 @@ static int setexit()
         int x = cmnum("EXIT status code", "", 10, &n, evalfn);
         return setnum(&exitstatus, n, x, -1);
     }
-    return keycfm(onoff, 2, "", "", &exitwarning);
+    return setkwd(onoff, 2, "", "", &exitwarning);
 }
 
 static int setflow()
@@ -293,7 +305,7 @@ static int setflow()
         {"keep", 9, 0}, {"none", 0, 0}, {"rts/cts", 2, 0}, {"xon/xoff", 1, 0},
     };
     int v;
-    int x = keycfm(flotab, NKW(flotab), "", "xon/xoff", &v);
+    int x = setkwd(flotab, NKW(flotab), "", "xon/xoff", &v);
     if (x < 0)
         return x;
     flow = v;
@@ -334,7 +346,7 @@ static int sethandshake()
 static int setlanguage()
 {
     int v;
-    int x = keycfm(lngtab, nlngtab, "", "none", &v);
+    int x = setkwd(lngtab, nlngtab, "", "none", &v);
     if (x < 0)
         return x;
     for (int i = 0; i < nlangs; i++)
@@ -358,7 +370,7 @@ static int setmacro()
 static int setmodem()
 {
     int v;
-    int x = keycfm(mdmnames, nmdmnames, "type of modem", "none", &v);
+    int x = setkwd(mdmnames, nmdmnames, "type of modem", "none", &v);
     if (x < 0)
         return x;
     modemtype = v;
@@ -386,7 +398,7 @@ static int setparity()
         {"even", 'e', 0}, {"mark", 'm', 0}, {"none", 0, 0}, {"odd", 'o', 0}, {"space", 's', 0},
     };
     int v;
-    int x = keycfm(partab, NKW(partab), "", "none", &v);
+    int x = setkwd(partab, NKW(partab), "", "none", &v);
     if (x < 0)
         return x;
     parity = v;
@@ -492,7 +504,7 @@ static int settake()
 static int setunknowncs()
 {
     static const kwentry unktab[] = {{"discard", 0, 0}, {"keep", 1, 0}};
-    return keycfm(unktab, NKW(unktab), "", "discard", &unkcskeep);
+    return setkwd(unktab, NKW(unktab), "", "discard", &unkcskeep);
 }
 
 // --- the dispatcher ---

@@ -8,6 +8,10 @@
 //   setnum(&v, n, parsed, max)  tail of a numeric value: messages for a missing, bad or
 //                          too large number, confirm, store; 1, or the failure (-9 reported)
 //   setctlchr(&v, n, parsed)    the same for a control character (0-31 or 127)
+//   setkwd(tab, n, help, def, &v)   a keyword, confirmed and stored; 1, or the failure
+//   setnumber(help, def, max, &v)   a number through setnum
+//   setbytesize(help, def, &mask)   7 or 8 into a mask 0x7F / 0xFF; 0 for another number
+//   NKW(tab)               entries of a keyword table
 //   dosetkey()             SET KEY
 //   docheck()              CHECK
 //   confirmclose(closing)  1 to go ahead, 0 not to (closing 1: a new connection, 0: EXIT)
@@ -37,6 +41,8 @@
 //   xfdtab (file display), flotab (flow control), hshtab (handshake)
 #include "cmd/parser.h"
 
+#define NKW(t) (int)(sizeof t / sizeof t[0])
+
 enum { XYLINE = 15, XYHOST = 44, XYSEND = 31, XYRECV = 32 };
 
 extern const kwentry settab[];
@@ -52,6 +58,9 @@ int doset(int item, int remote);
 int setonoff(int *out);
 int setnum(int *out, int value, int parsed, int max);
 int setctlchr(int *out, int value, int parsed);
+int setkwd(const kwentry *tab, int n, const char *help, const char *def, int *out);
+int setnumber(const char *help, const char *def, int max, int *out);
+int setbytesize(const char *help, const char *def, int *mask);
 int dosetkey();
 int docheck();
 int confirmclose(int closing);

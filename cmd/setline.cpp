@@ -18,8 +18,6 @@
 #include "sys/line.h"
 #include "sys/startup.h"
 
-#define NKW(t) (int)(sizeof t / sizeof t[0])
-
 static int knowntype(int t)
 {
     return t == NT_TCPIP || t == NT_DECNET || t == NT_PIPE || t == NT_NETBIOS || t == NT_SUNX25 ||

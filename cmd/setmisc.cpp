@@ -9,27 +9,6 @@
 #include "cmd/set.h"
 #include "cmd/settings.h"
 
-#define NKW(t) (int)(sizeof t / sizeof t[0])
-
-static int keycfm(const kwentry *tab, int n, const char *help, const char *def, int *out)
-{
-    int y = cmkey(tab, n, help, def, evalfn);
-    if (y < 0)
-        return y;
-    int x = cmcfm();
-    if (x < 0)
-        return x;
-    *out = y;
-    return 1;
-}
-
-static int number(const char *help, const char *def, int max, int *out)
-{
-    int n;
-    int x = cmnum(help, def, 10, &n, evalfn);
-    return setnum(out, n, x, max);
-}
-
 int setinput()
 {
     static const kwentry inptab[] = {
@@ -42,11 +21,11 @@ int setinput()
     if (y < 0)
         return y;
     switch (y) {
-    case 2: return keycfm(casetab, NKW(casetab), "", "", &inpcas[cmdlvl]);
-    case 0: return number("Positive number", "", 94, &inputdeftimeout);
+    case 2: return setkwd(casetab, NKW(casetab), "", "", &inpcas[cmdlvl]);
+    case 0: return setnumber("Positive number", "", 94, &inputdeftimeout);
     case 3: return setonoff(&inputecho);
-    case 4: return number("Seconds of inactivity before INPUT fails", "", -1, &inputsilence);
-    default: return keycfm(acttab, NKW(acttab), "", "", &intime[cmdlvl]);
+    case 4: return setnumber("Seconds of inactivity before INPUT fails", "", -1, &inputsilence);
+    default: return setkwd(acttab, NKW(acttab), "", "", &intime[cmdlvl]);
     }
 }
 
@@ -76,11 +55,11 @@ int setxmit()
         std::strcpy(xmiteof, s);
         return 1;
     }
-    case 0: return number("Numeric code for blank-line fill character", "0", 127, &xmitfill);
+    case 0: return setnumber("Numeric code for blank-line fill character", "0", 127, &xmitfill);
     case 6:
-        return number("Number of milliseconds to pause between binary characters\n"
+        return setnumber("Number of milliseconds to pause between binary characters\n"
                       "or text lines during transmission", "0", 1000, &xmitpause);
-    default: return number("Numeric code for host's prompt character, 0 for none", "10", 127, &xmitprompt);
+    default: return setnumber("Numeric code for host's prompt character, 0 for none", "10", 127, &xmitprompt);
     }
 }
 
@@ -91,7 +70,7 @@ const int nprtytab = NKW(prtytab);
 
 int setprio()
 {
-    return keycfm(prtytab, nprtytab, "priority level of terminal and communication threads",
+    return setkwd(prtytab, nprtytab, "priority level of terminal and communication threads",
                   "foreground-server", &prioclass);
 }
 
@@ -105,7 +84,7 @@ int setbell()
         return y;
     int v, x;
     if (y == 1) {
-        if ((x = keycfm(audtab, NKW(audtab), "how audible console and terminal\nbells should be generated",
+        if ((x = setkwd(audtab, NKW(audtab), "how audible console and terminal\nbells should be generated",
                         "beep", &v)) < 0)
             return x;
         tt_bell = 1 | v;
@@ -239,7 +218,7 @@ int setdial()
     case 13: return setdialstr(&dial_prefix, "Modem dialer telephone number prefix");
     case 11: return setdialcmd();
     case 10: return setdialdir();
-    case 3: return number("Seconds to wait for call completion", "0", 10000, &dial_timeout);
+    case 3: return setnumber("Seconds to wait for call completion", "0", 10000, &dial_timeout);
     default:
         std::printf("?Unexpected SET DIAL parameter\n");
         return CM_ERROR;

@@ -11,8 +11,6 @@
 #include "sys/startup.h"
 #include "term/vscrn.h"
 
-#define NKW(t) (int)(sizeof t / sizeof t[0])
-
 enum {
     TT_BYTE = 0, TT_TYPE = 1, TT_CSET = 2, TT_LCKS = 3, TT_NEWL = 4, TT_COLR = 5, TT_ECHO = 6,
     TT_CURS = 7, TT_ARROW = 8, TT_KPAD = 9, TT_WRAP = 10, TT_CRD = 11, TT_ANSWB = 12,
@@ -91,25 +89,6 @@ static struct {
     int cp;                  // 0 when the code page was not changed
 } ansisave;
 
-static int keycfm(const kwentry *tab, int n, const char *help, const char *def, int *out)
-{
-    int y = cmkey(tab, n, help, def, evalfn);
-    if (y < 0)
-        return y;
-    int x = cmcfm();
-    if (x < 0)
-        return x;
-    *out = y;
-    return 1;
-}
-
-static int numitem(const char *help, const char *def, int max, int *out)
-{
-    int n;
-    int x = cmnum(help, def, 10, &n, evalfn);
-    return setnum(out, n, x, max);
-}
-
 static gset slot(int set, int is96, int c1)
 {
     return gset{(unsigned char)set, (unsigned char)set, (unsigned char)is96, (unsigned char)is96,
@@ -122,7 +101,7 @@ static int settype()
         {"ansi", 2, 0}, {"vt100", 3, 0}, {"vt102", 4, 0}, {"vt220", 5, 0}, {"vt52", 1, 0},
     };
     int t;
-    int x = keycfm(ttyptab, NKW(ttyptab), "", "vt220", &t);
+    int x = setkwd(ttyptab, NKW(ttyptab), "", "vt220", &t);
     if (x < 0)
         return x;
     tt_type = t;
@@ -318,30 +297,21 @@ int setterm()
     switch (y) {
     case TT_ANSWB: return setonoff(&answerback);
     case TT_APC:
-        if ((x = keycfm(apctab, NKW(apctab), "application program command execution", "", &v)) < 0)
+        if ((x = setkwd(apctab, NKW(apctab), "application program command execution", "", &v)) < 0)
             return x;
         // a command from the host may not lift the guard it runs under
         if (apc_running && apc_setting != 2)
             return 0;
         apc_setting = v;
         return 1;
-    case TT_ARROW: return keycfm(arrtab, NKW(arrtab), "", "", &arrowmode);
-    case TT_KPAD: return keycfm(kpdtab, NKW(kpdtab), "", "", &keypadmode);
+    case TT_ARROW: return setkwd(arrtab, NKW(arrtab), "", "", &arrowmode);
+    case TT_KPAD: return setkwd(kpdtab, NKW(kpdtab), "", "", &keypadmode);
     case TT_BELL: return setbell();
     case TT_BYTE:
-        if ((x = cmnum("bytesize for terminal connection", "8", 10, &n, evalfn)) < 0)
-            return x;
-        if (n != 7 && n != 8) {
-            std::printf("\n?The choices are 7 and 8\n");
-            return 0;
-        }
-        if ((x = cmcfm()) < 0)
-            return x;
-        tt_bytemask = n == 7 ? 0x7F : 0xFF;
-        return 1;
+        return setbytesize("bytesize for terminal connection", "8", &tt_bytemask);
     case TT_CSET: return setcharset();
     case TT_CPAGE:
-        if ((x = numitem("PC code page to use during terminal emulation", "850", 2000, &n)) < 0)
+        if ((x = setnumber("PC code page to use during terminal emulation", "850", 2000, &n)) < 0)
             return x;
         if (os2_setcp(n) != 1) {
             std::printf("Sorry, %d is not a valid code page for this system\n", n);
@@ -351,10 +321,10 @@ int setterm()
             g.pending = 1;
         return 1;
     case TT_COLR: return setcolor();
-    case TT_CRD: return keycfm(crdtab, NKW(crdtab), "", "normal", &termcrdisp);
-    case TT_CURS: return keycfm(curtab, NKW(curtab), "", "underline", &cursortype);
+    case TT_CRD: return setkwd(crdtab, NKW(crdtab), "", "normal", &termcrdisp);
+    case TT_CURS: return setkwd(curtab, NKW(curtab), "", "underline", &cursortype);
     case TT_DEBUG: return setonoff(&termdebug);
-    case TT_ECHO: return keycfm(echtab, NKW(echtab), "which side echos during CONNECT", "remote", &duplex);
+    case TT_ECHO: return setkwd(echtab, NKW(echtab), "which side echos during CONNECT", "remote", &duplex);
     case TT_FONT:
         std::printf("\n?SET TERMINAL FONT is only supported in Full Screen sessions.\n");
         return 0;
@@ -364,9 +334,9 @@ int setterm()
     case TT_WRAP: return setonoff(&tt_wrap);
     case TT_MOUSE: return setonoff(&tt_mouse);
     case TT_PACING:
-        return numitem("Pause between sending each character during CONNECT, milliseconds", "-1", 10000,
+        return setnumber("Pause between sending each character during CONNECT, milliseconds", "-1", 10000,
                        &outpacing);
-    case TT_ROLL: return keycfm(roltab, NKW(roltab), "scrollback mode", "insert", &tt_roll);
+    case TT_ROLL: return setkwd(roltab, NKW(roltab), "scrollback mode", "insert", &tt_roll);
     case TT_UPD: {
         int mode = cmkey(updtab, NKW(updtab), "", "fast", evalfn);
         if (mode < 0)
@@ -397,7 +367,7 @@ int setterm()
         tt_scrollback = n;
         return 1;
     case TT_CTS:
-        return numitem("Maximum seconds to allow CTS off during CONNECT", "5", 10000, &tt_ctstmo);
+        return setnumber("Maximum seconds to allow CTS off during CONNECT", "5", 10000, &tt_ctstmo);
     case TT_TYPE: return settype();
     case TT_WIDTH: return setwidth();
     default: return CM_ERROR;

@@ -19,8 +19,6 @@
 #include "xfer/buffers.h"
 #include "xfer/params.h"
 
-#define NKW(t) (int)(sizeof t / sizeof t[0])
-
 static const kwentry onoff[] = {{"off", 0, 0}, {"on", 1, 0}};
 
 static char *decimal(int n)
@@ -28,18 +26,6 @@ static char *decimal(int n)
     static char buf[16];
     std::snprintf(buf, sizeof buf, "%d", n);
     return buf;
-}
-
-static int keycfm(const kwentry *tab, int n, const char *help, const char *def, int *out)
-{
-    int y = cmkey(tab, n, help, def, evalfn);
-    if (y < 0)
-        return y;
-    int x = cmcfm();
-    if (x < 0)
-        return x;
-    *out = y;
-    return 1;
 }
 
 // The receive packet length asked for must fit the window's slots of the pool.
@@ -59,7 +45,7 @@ int setblock(int remote)
 {
     static const kwentry blktab[] = {{"1", 1, 0}, {"2", 2, 0}, {"3", 3, 0}, {"blank-free-2", 4, 0}};
     int v;
-    int x = keycfm(blktab, NKW(blktab), "", "1", &v);
+    int x = setkwd(blktab, NKW(blktab), "", "1", &v);
     if (x < 0)
         return x;
     bctr = v;
@@ -150,9 +136,21 @@ int setretry(int remote)
     return 1;
 }
 
-static int prefixok(int c)
+// A prefix character: confirmed, and printable without being a letter or digit.
+static int setprefix(const char *help, int *out)
 {
-    return (c >= 33 && c <= 62) || (c >= 96 && c <= 126);
+    int n;
+    int x = cmnum(help, "", 10, &n, evalfn);
+    if (x < 0)
+        return x;
+    if ((x = cmcfm()) < 0)
+        return x;
+    if (!((n >= 33 && n <= 62) || (n >= 96 && n <= 126))) {
+        std::printf("?Illegal value for prefix character\n");
+        return CM_REPORTED;
+    }
+    *out = n;
+    return 1;
 }
 
 int setrepeat()
@@ -163,18 +161,7 @@ int setrepeat()
         return y;
     if (y == 0)
         return setonoff(&rptenable);
-    int n;
-    int x = cmnum("ASCII value", "", 10, &n, evalfn);
-    if (x < 0)
-        return x;
-    if ((x = cmcfm()) < 0)
-        return x;
-    if (!prefixok(n)) {
-        std::printf("?Illegal value for prefix character\n");
-        return CM_REPORTED;
-    }
-    myrptq = n;
-    return 1;
+    return setprefix("ASCII value", &myrptq);
 }
 
 // Bytes that may travel bare: 0..31, 127..159 and 255 are the ones in question.
@@ -275,14 +262,14 @@ int settransfer(int remote)
     int v;
     int x;
     if (y == 1) {
-        if ((x = keycfm(tcstab, ntcstab, "", "transparent", &v)) < 0)
+        if ((x = setkwd(tcstab, ntcstab, "", "transparent", &v)) < 0)
             return x;
         if (remote)
             return setgen('S', "405", tcsinfo[v].designator, "");
         tcharset = v;
         return 1;
     }
-    if ((x = keycfm(lstab, NKW(lstab), "", "on", &v)) < 0)
+    if ((x = setkwd(lstab, NKW(lstab), "", "on", &v)) < 0)
         return x;
     lscapr = v == 1;
     lscapu = v == 2 ? 2 : 0;
@@ -293,7 +280,7 @@ int setincomplete(int remote)
 {
     static const kwentry inctab[] = {{"discard", 0, 0}, {"keep", 1, 0}};
     int v;
-    int x = keycfm(inctab, NKW(inctab), "", "discard", &v);
+    int x = setkwd(inctab, NKW(inctab), "", "discard", &v);
     if (x < 0)
         return x;
     if (remote)
@@ -374,16 +361,7 @@ int setsndrcv(int item, int remote)
     int n, v, x;
     switch (y) {
     case SR_CTLP:
-        if ((x = cmnum("ASCII value of control prefix", "", 10, &n, evalfn)) < 0)
-            return x;
-        if ((x = cmcfm()) < 0)
-            return x;
-        if (!prefixok(n)) {
-            std::printf("?Illegal value for prefix character\n");
-            return CM_REPORTED;
-        }
-        *(rcv ? &ctlq : &myctlq) = n;
-        return 1;
+        return setprefix("ASCII value of control prefix", rcv ? &ctlq : &myctlq);
     case SR_EOL:
         x = cmnum("Decimal ASCII code for packet terminator", "13", 10, &n, evalfn);
         if ((x = setctlchr(&v, n, x)) < 0)
@@ -403,7 +381,7 @@ int setsndrcv(int item, int remote)
         x = cmnum("How many padding characters for inbound packets", "0", 10, &n, evalfn);
         return setnum(rcv ? &mypadn : &npad, n, x, 94);
     case SR_PATH:
-        if ((x = keycfm(onoff, 2, "", "on", &v)) < 0)
+        if ((x = setkwd(onoff, 2, "", "on", &v)) < 0)
             return x;
         *(rcv ? &rcvpaths : &fnspath) = v ? 0 : 1;
         return 1;
@@ -463,7 +441,7 @@ int setattrib(int remote)
         return y;
     int v, x;
     if (y == 0) {
-        if ((x = keycfm(onoff, 2, "", "on", &v)) < 0)
+        if ((x = setkwd(onoff, 2, "", "on", &v)) < 0)
             return x;
         if (remote) {
             std::printf("Sorry, command not available\n");
@@ -487,7 +465,7 @@ int setattrib(int remote)
             return setgen('S', "132", atcapr ? "1" : "0", "");
         return 1;
     }
-    if ((x = keycfm(onoff, 2, "", "", &v)) < 0)
+    if ((x = setkwd(onoff, 2, "", "", &v)) < 0)
         return x;
     for (const auto &p : pairs)
         if (p.item == y) {
@@ -548,23 +526,14 @@ int setfile(int remote)
     int n, v, x;
     switch (y) {
     case SF_BSIZ:
-        if ((x = cmnum("file byte size (7 or 8)", "8", 10, &n, evalfn)) < 0)
-            return x;
-        if (n != 7 && n != 8) {
-            std::printf("\n?The choices are 7 and 8\n");
-            return 0;
-        }
-        if ((x = cmcfm()) < 0)
-            return x;
-        fmask = n == 7 ? 0x7F : 0xFF;
-        return 1;
+        return setbytesize("file byte size (7 or 8)", "8", &fmask);
     case SF_CSET:
-        if ((x = keycfm(fcstab, nfcstab, "local file code", "ascii", &v)) < 0)
+        if ((x = setkwd(fcstab, nfcstab, "local file code", "ascii", &v)) < 0)
             return x;
         fcharset = v;
         return 1;
     case SF_COLL:
-        if ((x = keycfm(colxtab, ncolxtab, "Filename collision action", "backup", &v)) < 0)
+        if ((x = setkwd(colxtab, ncolxtab, "Filename collision action", "backup", &v)) < 0)
             return x;
         fncact = v;
         if (remote)
@@ -602,7 +571,7 @@ int setfile(int remote)
         return x;
     }
     case SF_NAMES:
-        if ((x = keycfm(namtab, NKW(namtab), "how to handle filenames", "converted", &v)) < 0)
+        if ((x = setkwd(namtab, NKW(namtab), "how to handle filenames", "converted", &v)) < 0)
             return x;
         if (remote)
             return setgen('S', "301", v ? "0" : "1", "");
@@ -618,7 +587,7 @@ int setfile(int remote)
         frecl = n;
         return 1;
     case SF_TYPE:
-        if ((x = keycfm(typtab, NKW(typtab), "type of file transfer", "text", &v)) < 0)
+        if ((x = setkwd(typtab, NKW(typtab), "type of file transfer", "text", &v)) < 0)
             return x;
         binary = v;
         if (remote)

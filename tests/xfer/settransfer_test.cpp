@@ -7,22 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "cmd/spine_env.h"
 #include "harness/pty.h"
 #include "transfer_harness.h"
 
 namespace {
-
-bool inorder(const std::string &out, const std::vector<std::string> &texts)
-{
-    size_t at = 0;
-    for (const auto &t : texts) {
-        size_t p = out.find(t, at);
-        if (p == std::string::npos)
-            return false;
-        at = p + t.size();
-    }
-    return true;
-}
 
 struct setcase {
     const char *what;
