@@ -6,3 +6,4 @@ extern int ttnproto;        // protocol on the network connection
 extern int tn_binlocal;     // TELNET binary mode in effect from our side
 extern int tn_newline;      // what follows a CR: 0 nothing, 1 NUL, 2 LF
 extern int tn_binnewline;   // the same in binary mode
+extern int tn_init;         // negotiation has started on this connection

@@ -5,3 +5,4 @@ int ttnproto = PROTO_NONE;
 int tn_binlocal = 0;
 int tn_newline = 2;
 int tn_binnewline = 0;
+int tn_init = 0;
