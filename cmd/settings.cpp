@@ -35,6 +35,16 @@ int carriertimeout = 0;
 int ttyfd = -1;
 
 
+// --- network ---
+char netlocalname[NETLOCALNAMELEN + 1] = "";
+int tn_duplex = 1;
+char *tn_termtype = nullptr;
+int tn_newline = 2;
+int tn_binnewline = 0;
+int tn_binmode = 0;
+char tcpsrvaddr[64] = "";
+
+
 // --- file transfer ---
 const char *cmarg = "";
 const char *cmarg2 = "";
@@ -166,4 +176,8 @@ int termcslocal = 0;
 int tt_bell = 1;
 int apc_setting = 1;
 int apc_running = 0;
+int tt_type = 5;
+int tt_rows = -1;
+int tt_cols = -1;
+int termdebug = 0;
 

@@ -40,6 +40,17 @@ extern int carriertimeout;   // seconds to wait for carrier at open (SET CARRIER
 extern int ttyfd;            // handle of the open line, -1 none
 
 
+// --- network ---
+#define NETLOCALNAMELEN 260
+extern char netlocalname[NETLOCALNAMELEN + 1];  // named-pipe name and local NetBIOS name
+extern int tn_duplex;        // SET TELNET ECHO: a TELNET session starts 1 local, 0 remote
+extern char *tn_termtype;    // SET TELNET TERMINAL-TYPE: sent instead of the emulation's name; null none
+extern int tn_newline;       // SET TELNET NEWLINE-MODE NVT: after a CR 0 nothing, 1 NUL, 2 LF
+extern int tn_binnewline;    // the same in binary mode (SET TELNET NEWLINE-MODE BINARY-MODE)
+extern int tn_binmode;       // SET TELNET BINARY-MODE: 0 refused, 1 accepted, 2 requested
+extern char tcpsrvaddr[64];  // address a TCP server listens on; empty: every address
+
+
 // --- file transfer ---
 extern const char *cmarg;    // main argument of the transfer (file, remote name)
 extern const char *cmarg2;   // as-name
@@ -162,4 +173,8 @@ extern int termcslocal;      // the terminal's local character set
 extern int tt_bell;          // SET BELL: 0 none, 1 audible, 2 visible, 5 system sounds
 extern int apc_setting;      // SET TERMINAL APC: 0 off, 1 on, 2 unchecked
 extern int apc_running;      // a host-sent application program command is collected or runs
+extern int tt_type;          // SET TERMINAL TYPE: index into termtypes
+extern int tt_rows;          // terminal screen height without the status line, -1 unknown
+extern int tt_cols;          // terminal screen width, -1 unknown
+extern int termdebug;        // SET DEBUG SESSION / SET TERMINAL DEBUG: show what arrives
 
