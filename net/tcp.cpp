@@ -488,15 +488,19 @@ int netflui()
 {
     debug(F100, "netflui 1", "", 0);
     ttibn = ttibp = 0;
+    // What waits now is dropped, a buffer at a time; what comes later stays.
     int n = nettchk();
-    if (n > 0) {
+    while (n > 0) {
         int fd = sockget();
-        if (fd >= 0) {
-            debug(F101, "netflui 2", "", n);
-            int r = socktab.recv(fd, ttibuf, n < TTIBUFL ? n : TTIBUFL, 0);
-            debug(F101, "netflui 3", "", r);
-            sockput();
-        }
+        if (fd < 0)
+            break;
+        debug(F101, "netflui 2", "", n);
+        int r = socktab.recv(fd, ttibuf, n < TTIBUFL ? n : TTIBUFL, 0);
+        debug(F101, "netflui 3", "", r);
+        sockput();
+        if (r <= 0)
+            break;
+        n -= r;
     }
     return 0;
 }
