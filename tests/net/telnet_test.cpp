@@ -3,6 +3,10 @@
 // subnegotiations, the loop guard and the input that must not break it.
 #include "nettest.h"
 
+#include "cmd/logcmd.h"
+#include "harness/fileio.h"
+#include "harness/pty.h"
+
 #include <cstdlib>
 #include <thread>
 
@@ -324,4 +328,30 @@ TEST_F(telnet, BreakIsSentAsACommand)
     connect();
     EXPECT_EQ(ttbreak(), 1);
     EXPECT_EQ(readn(peer, 2, 2000), bytes({IAC, 243}));
+}
+
+// With the debug log open every command received and sent is traced.
+TEST_F(telnet, TracesToTheDebugLog)
+{
+    std::string log = scratch_dir() + "/debug.log";
+    ASSERT_EQ(opendebuglog(log.c_str(), 0), 1);
+    tt_rows = 24;
+    tt_cols = 80;
+    connect();
+    std::string answer;
+    step(bytes({IAC, DO, 1}), 1, &answer);
+    step(bytes({IAC, DO, 24}), 1, &answer);
+    step(bytes({IAC, SB, 24, 1, IAC, SE}), 1, &answer);
+    step(bytes({IAC, DO, 31}), 1, &answer);
+    for (int i = 0; i < 6; i++)
+        step(bytes({IAC, WILL, 77}), 1, &answer);
+    closelog(LOGD_DEBUG);
+    std::string text = readfile(log);
+    for (const char *line : {"TELNET RCVD DO ECHO", "TELNET SENT WONT ECHO", "TELNET RCVD DO TERMINAL TYPE",
+                             "TELNET SENT WILL TERMINAL TYPE", "TELNET RCVD SB TERMINAL TYPE 01 IAC SE",
+                             "TELNET SENT SB TERMINAL TYPE 00 VT220 IAC SE", "TELNET SENT WILL NAWS",
+                             "TELNET SENT SB NAWS 80 24 IAC SE", "TELNET RCVD WILL UNKNOWN",
+                             "TELNET negotiation loop DONT UNKNOWN"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
 }
