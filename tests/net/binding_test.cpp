@@ -155,7 +155,11 @@ TEST(binding, StartupProgressWithTheDebugLog)
         EXPECT_NE(log.find("QXTCPIPDLL not defined"), std::string::npos);
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         std::string quiet;
-        EXPECT_EQ(runpiped({"-Y"}, "exit\n", quiet, 10000, {}, cwd, prog.c_str()), 0);
+        EXPECT_EQ(runpiped({"-Y"}, "telnet\nexit\n", quiet, 10000, {}, cwd, prog.c_str()), 0);
         EXPECT_EQ(quiet.find("TCP/IP support"), std::string::npos);
+        // Without TCP/IP the TELNET command says why.
+        const char *sorry = "?Sorry, either TCP/IP is not available on this system or\n"
+                            "necessary DLLs did not load.  Use SHOW NETWORK to check network status.\n";
+        EXPECT_EQ(quiet.find(sorry) != std::string::npos, !c.libs) << quiet;
     }
 }
