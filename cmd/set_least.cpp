@@ -1,7 +1,9 @@
 // Least SET until it is built: the keyword table is whole, every item
-// fails without a message; nothing asks before a connection closes.
+// reads the rest of its line and fails with a message; nothing asks before
+// a connection closes.
 #include "cmd/set.h"
 
+#include "cmd/dispatch.h"
 #include "cmd/settings.h"
 
 const kwentry settab[] = {
@@ -25,22 +27,10 @@ const kwentry settab[] = {
 };
 const int nsettab = sizeof settab / sizeof settab[0];
 
-int doset(int, int)
-{
-    success = 0;
-    return 0;
-}
+int doset(int, int) { return notbuilt("set"); }
 
 int confirmclose(int) { return 1; }
 
-int docheck()
-{
-    success = 0;
-    return 0;
-}
+int docheck() { return notbuilt("check"); }
 
-int setline(int, int)
-{
-    success = 0;
-    return 0;
-}
+int setline(int, int) { return notbuilt("set host"); }

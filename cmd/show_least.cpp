@@ -1,7 +1,8 @@
 // Least SHOW until it is built: the keyword table is whole, every item
-// fails without a message.
+// reads the rest of its line and fails with a message.
 #include "cmd/show.h"
 
+#include "cmd/dispatch.h"
 #include "cmd/settings.h"
 
 const kwentry shotab[] = {
@@ -20,14 +21,6 @@ const kwentry shotab[] = {
 };
 const int nshotab = sizeof shotab / sizeof shotab[0];
 
-int doshow(int)
-{
-    success = 0;
-    return 0;
-}
+int doshow(int) { return notbuilt("show"); }
 
-int dostatistics()
-{
-    success = 0;
-    return 0;
-}
+int dostatistics() { return notbuilt("statistics"); }
