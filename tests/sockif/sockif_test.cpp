@@ -13,29 +13,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "net/binding.h"
 #include "sockif/qxoaddr.h"
 #include "sockif/qxotcp.h"
 
 namespace {
 
-struct qxlib {
-    qx_sockinit_fn sockinit;
-    qx_connect_fn connect;
-    qx_bind_fn bind;
-    qx_listen_fn listen;
-    qx_accept_fn accept;
-    qx_ioctl_fn ioctl;
-    qx_recv_fn recv;
-    qx_select_fn select;
-    qx_send_fn send;
-    qx_setsockopt_fn setsockopt;
-    qx_socket_fn socket;
-    qx_soclose_fn soclose;
-    qx_gethostbyname_fn gethostbyname;
-    qx_getservbyname_fn getservbyname;
-    qx_inet_addr_fn inet_addr;
-    qx_inet_ntoa_fn inet_ntoa;
-};
 
 std::string libdir()
 {
@@ -50,7 +33,7 @@ long msnow()
 }
 
 struct sockif : testing::TestWithParam<const char *> {
-    qxlib q{};
+    sockentries q{};   // bound by name in the program's order, as the binding does
     void SetUp() override
     {
         std::string path = libdir() + GetParam();
