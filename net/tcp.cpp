@@ -134,20 +134,38 @@ static void connected(int nett, int *lcl)
         *lcl = 1;
 }
 
-int netopen(char *name, int *lcl, int nett)
+// What every open does first: only TCP/IP, the old connection closed, the
+// name copied whole (a name that does not fit is refused with toolong).
+static int openfirst(const char *name, int nett, const char *toolong)
 {
-    debug(F101, "netopen nett", "", nett);
     hostipaddr[0] = '\0';
     if (nett != NT_TCPIP)
         return -1;
     netclos();
     if (std::strlen(name) >= HOSTCOPYLEN) {
-        std::fprintf(stderr, "Can't get address for %s\n", name);
-        debug(F110, "netopen name too long", name, 0);
+        std::fprintf(stderr, toolong, name);
+        debug(F110, "tcp name too long", name, 0);
         return -1;
     }
     std::strcpy(tcphost, name);
     ttnproto = PROTO_NONE;
+    return 0;
+}
+
+// The host's entry when it is a usable IPv4 one.
+static qx_hostent *inethost(const char *name)
+{
+    qx_hostent *h = socktab.gethostbyname(name);
+    if (!h || h->h_addrtype != SI_AF_INET || h->h_length != 4 || !h->h_addr_list || !h->h_addr_list[0])
+        return nullptr;
+    return h;
+}
+
+int netopen(char *name, int *lcl, int nett)
+{
+    debug(F101, "netopen nett", "", nett);
+    if (openfirst(name, nett, "Can't get address for %s\n") < 0)
+        return -1;
 
     char *colon = std::strchr(tcphost, ':');
     const char *service = "telnet";
@@ -163,9 +181,7 @@ int netopen(char *name, int *lcl, int nett)
         return -1;
     }
 
-    qx_hostent *h = socktab.gethostbyname(tcphost);
-    if (h && (h->h_addrtype != SI_AF_INET || h->h_length != 4 || !h->h_addr_list || !h->h_addr_list[0]))
-        h = nullptr;
+    qx_hostent *h = inethost(tcphost);
     uint32_t addr;
     int next = 1;            // the entry's next address to try
     if (h) {
@@ -224,8 +240,8 @@ static int listenaddr(uint32_t *addr)
     *addr = socktab.inet_addr(tcpsrvaddr);
     if (*addr != 0xFFFFFFFFu)
         return 1;
-    qx_hostent *h = socktab.gethostbyname(tcpsrvaddr);
-    if (!h || h->h_addrtype != SI_AF_INET || h->h_length != 4 || !h->h_addr_list || !h->h_addr_list[0])
+    qx_hostent *h = inethost(tcpsrvaddr);
+    if (!h)
         return 0;
     std::memcpy(addr, h->h_addr_list[0], 4);
     return 1;
@@ -234,16 +250,8 @@ static int listenaddr(uint32_t *addr)
 int tcpsrv_open(char *name, int *lcl, int nett)
 {
     debug(F101, "tcpsrv_open nett", "", nett);
-    hostipaddr[0] = '\0';
-    if (nett != NT_TCPIP)
+    if (openfirst(name, nett, "Cannot find port for service %s\n") < 0)
         return -1;
-    netclos();
-    if (std::strlen(name) >= HOSTCOPYLEN) {
-        std::fprintf(stderr, "Cannot find port for service %s\n", name);
-        return -1;
-    }
-    std::strcpy(tcphost, name);
-    ttnproto = PROTO_NONE;
 
     if (tcpsrv_fd < 0) {
         char *colon = std::strchr(tcphost, ':');
