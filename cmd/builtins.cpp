@@ -25,7 +25,7 @@
 #include "sys/files/files.h"
 #include "sys/startup.h"
 #include "term/connect.h"
-#include "term/termtype.h"
+#include "term/emulator.h"
 #include "xfer/encode.h"
 #include "xfer/protocol.h"
 #include "xfer/send.h"
