@@ -4,6 +4,8 @@
 
 #include "cmd/dispatch.h"
 
+int dialstatus = -1;
+
 int dodial(int cx) { return notbuilt(cmdword(cx)); }
 
 int mdmhup() { return 0; }
