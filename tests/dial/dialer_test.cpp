@@ -221,8 +221,7 @@ TEST_F(DialTest, SpeedMatching)
         {"digits", false, "10", 1, 9600, 2400, " Speed changed to 2400.\r\n"},
         {"digits, reliable and compressed", false, "12RC", 1, 19200, 9600, "\r\nRELIABLE COMPRESSED\r\n"},
         {"digits, reliable", false, "12R", 1, 9600, 9600, "\r\nRELIABLE\r\n"},
-        {"digits, 75/1200 is no speed of ours", false, "46", 1, 9600, 9600,
-         " Warning: speed change to 8880 failed.\r\n"},
+        {"digits, the split speed 75/1200", false, "46", 1, 9600, 8880, " Speed changed to 8880.\r\n"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
