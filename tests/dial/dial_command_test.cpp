@@ -4,6 +4,7 @@
 #include "dialrun.h"
 
 #include <chrono>
+#include <fstream>
 
 namespace {
 
@@ -278,6 +279,45 @@ TEST(DialCommand, HangupByModemCommandsOrDtr)
     for (int w = 0; w < 200 && m.hangups() == before; w++)
         usleep(10000);
     EXPECT_EQ(m.hangups(), before + 1);
+}
+
+// Catches a directory entry not dialed by its number, a dial status that
+// the script variable does not see, SHOW DIAL without the strings in effect
+// or the number REDIAL would dial, and a number whose evaluated text holds
+// a CR (a second modem command) sent to the modem.
+TEST(DialCommand, DirectoryStatusAndShow)
+{
+    modemsim m;
+    m.hayes({});
+    ASSERT_TRUE(m.start());
+    dialrun r;
+    {
+        std::ofstream f(r.dir + "/phones.dir");
+        f << "work 123\nbusy 456\n";
+    }
+    ASSERT_TRUE(r.start(m, "hayes")) << r.p.output();
+    ASSERT_TRUE(r.run("set dial directory phones.dir", "Palvex>"));
+    ASSERT_TRUE(r.run("dial work", " Call complete.")) << r.p.output();
+    EXPECT_NE(r.p.output().find(" From dialing directory phones.dir: work=123"), std::string::npos)
+        << r.p.output();
+    EXPECT_NE(m.received().find("ATD123\r"), std::string::npos) << m.received();
+    ASSERT_TRUE(r.run("echo [\\v(dialstatus)]", "[0]")) << r.p.output();
+    ASSERT_TRUE(r.run("show dial", "Redial number: 123")) << r.p.output();
+    EXPECT_NE(r.p.output().find(" Dial init-string: ATQ0S2=43\\{13}"), std::string::npos) << r.p.output();
+    EXPECT_NE(r.p.output().find(" Dial dial-command: ATD%s\\{13}"), std::string::npos) << r.p.output();
+
+    hayescfg busy;
+    busy.dialresult = "BUSY";
+    busy.connects = false;
+    m.hayes(busy);
+    ASSERT_TRUE(r.run("dial busy", "Modem message: \"BUSY\"")) << r.p.output();
+    ASSERT_TRUE(r.run("echo [\\v(dialstatus)]", "[22]")) << r.p.output();
+
+    size_t at = m.received().size();
+    ASSERT_TRUE(r.run("dial 555\\13ATH0", "?Control characters not allowed in phone number")) << r.p.output();
+    r.p.type(xkey::ctrl('u'));     // the command is offered again for editing
+    ASSERT_TRUE(r.run("show dial", "Redial number: 456")) << r.p.output();
+    EXPECT_EQ(m.received().size(), at) << m.received();
 }
 
 }
