@@ -162,4 +162,31 @@ extern int termcslocal;      // the terminal's local character set
 extern int tt_bell;          // SET BELL: 0 none, 1 audible, 2 visible, 5 system sounds
 extern int apc_setting;      // SET TERMINAL APC: 0 off, 1 on, 2 unchecked
 extern int apc_running;      // a host-sent application program command is collected or runs
+extern int tt_type;          // SET TERMINAL TYPE: 0 NONE 1 VT52 2 ANSI 3 VT100 4 VT102 5 VT220
+extern int tt_bytemask;      // SET TERMINAL BYTESIZE: 0x7F or 0xFF
+extern int tt_scrollback;    // SET TERMINAL SCROLLBACK: lines of the virtual screen
+extern int scrupdset;        // SET TERMINAL SCREEN-UPDATE: 0 fast, 1 smooth
+extern int tt_updfreq;       // its interval in milliseconds
+extern int tt_rows;          // SET TERMINAL HEIGHT (status line not counted); -1 unknown
+extern int tt_cols;          // SET TERMINAL WIDTH; -1 unknown
+extern int vscrn_rows;       // rows of the virtual screen's live part; not above 0: none yet
+extern int vscrn_cols;       // its columns
+extern int vscrn_resize;     // the height changed: the next CONNECT moves the screen to the scrollback
+extern int vscrninited;      // the next CONNECT has taken the colours and update mode
+extern int termdebug;        // SET TERMINAL DEBUG: controls shown, not acted on
+extern int termnlmode;       // SET TERMINAL NEWLINE-MODE
+extern int termcrdisp;       // SET TERMINAL CR-DISPLAY: 1 a received CR shows as CR LF
+extern int tt_wrap;          // SET TERMINAL WRAP
+extern int tt_roll;          // SET TERMINAL ROLL-MODE: 1 insert, 0 overwrite
+extern int tt_ctstmo;        // SET TERMINAL TRANSMIT-TIMEOUT: seconds
+extern int tt_mouse;         // SET MOUSE ACTIVATE
+extern int cursortype;       // SET TERMINAL CURSOR: 0 underline, 1 half, 2 full
+extern int fontcp;           // SET TERMINAL FONT: code page of the screen font, 0 none
+extern int colorterm;        // SET TERMINAL COLOR: attribute bytes, background x 16 + foreground
+extern int colorunder;
+extern int colorstatus;
+extern int colorselect;
+extern int colorborder;      // the border's colour 0..15
+extern int escchar;          // SET ESCAPE-CHARACTER
+extern int language;         // SET LANGUAGE: index into the language rules
 

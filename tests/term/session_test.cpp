@@ -1,0 +1,251 @@
+// CONNECT sessions in a tmux pane against a host played on a pty pair: what the screen
+// shows, what the host reads, and each way of ending.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <atomic>
+
+#include "harness/fileio.h"
+#include "pane.h"
+
+namespace {
+
+struct session : ::testing::Test {
+    hostline host;
+    pane p;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(host.open());
+    }
+
+    // palvex in CONNECT from its command line: the status line is drawn below the 24
+    // terminal rows.
+    void connect(const std::string &settings = "")
+    {
+        ASSERT_TRUE(p.start(host, {"-c"}, settings));
+        ASSERT_TRUE(p.waitrow(25, " Palvex ", 10000)) << screen();
+    }
+
+    // palvex at its prompt, then CONNECT as typed.
+    void prompt(const std::string &settings = "")
+    {
+        ASSERT_TRUE(p.start(host, {}, settings));
+        ASSERT_TRUE(p.waitscreen("Palvex>", 10000)) << screen();
+    }
+
+    void typeconnect()
+    {
+        p.keys("connect");
+        p.hexkeys("\r");
+        ASSERT_TRUE(p.waitrow(25, " Palvex ", 10000)) << screen();
+    }
+
+    int prompts()
+    {
+        int n = 0;
+        for (const auto &r : p.rows())
+            n += r.find("Palvex>") != std::string::npos;
+        return n;
+    }
+
+    bool waitprompts(int n, int ms = 5000)
+    {
+        long end = now_ms() + ms;
+        while (prompts() < n) {
+            if (now_ms() > end)
+                return false;
+            usleep(10000);
+        }
+        return true;
+    }
+
+    std::string screen()
+    {
+        std::string s;
+        int n = 1;
+        for (const auto &r : p.rows())
+            s += std::to_string(n++) + "|" + r + "\n";
+        return s;
+    }
+};
+
+std::string numbered(int from, int to)
+{
+    std::string s;
+    char b[32];
+    for (int i = from; i <= to; i++) {
+        snprintf(b, sizeof b, "%sline %02d", i > from ? "\r\n" : "", i);
+        s += b;
+    }
+    return s;
+}
+
+// The first text lands at the top left; lines past the 24th scroll the rows up, and the
+// status line stays below them (a program that drew over it, or started elsewhere, fails).
+TEST_F(session, RowsShowTheHostTextAboveTheStatusLine)
+{
+    connect();
+    host.send("first");
+    ASSERT_TRUE(p.waitrow(1, "first")) << screen();
+    EXPECT_EQ(p.row(1), "first");
+    host.send("\r" + numbered(1, 30));
+    ASSERT_TRUE(p.waitrow(24, "line 30")) << screen();
+    auto r = p.rows();
+    ASSERT_EQ(r.size(), 25u) << screen();
+    for (int i = 0; i < 24; i++)
+        EXPECT_EQ(r[(size_t)i], numbered(7 + i, 7 + i)) << screen();
+    EXPECT_NE(r[24].find(" Palvex VT220"), std::string::npos) << screen();
+}
+
+// Backspace and carriage return move over the line without erasing; a bell, a lone
+// control and a whole escape sequence leave no mark on the screen.
+TEST_F(session, HostControlsMoveTheCursorAndShowNothing)
+{
+    connect();
+    host.send("abcdef\b\bXY\rZ\r\n\x07\x01\x1b[31mred\x1b]2;HOSTTITLE\x07\x1b\\ ok");
+    ASSERT_TRUE(p.waitrow(2, "ok")) << screen();
+    EXPECT_EQ(p.row(1), "ZbcdXY");
+    EXPECT_EQ(p.row(2), "red ok");
+    std::string title;
+    p.tmux({"display-message", "-p", "-t", "t", "#{pane_title}"}, &title);
+    EXPECT_EQ(title.find("HOSTTITLE"), std::string::npos) << "the host set the user's title";
+}
+
+// Every typed character goes to the line as it was typed; the escape character and the
+// command letter after it are never sent, and the escape character twice sends it once.
+TEST_F(session, TypedKeysReachTheLineByteForByte)
+{
+    connect();
+    std::string typed;
+    for (int c = 1; c < 0x7F; c++)
+        if (c != 0x1D && c != 0x1B)      // the escape character; Esc starts key sequences
+            typed += (char)c;
+    p.hexkeys(typed);
+    std::string got = host.take(5000, typed.size());
+    EXPECT_EQ(got, typed);
+    p.hexkeys("\x1d\x1d");
+    p.escape(' ');
+    p.hexkeys("end");
+    EXPECT_EQ(host.takeuntil("end", 5000), "\x1d" "end");
+}
+
+struct ending {
+    const char *name;
+    char letter;                // escape command; 0: the host's end goes away
+    const char *text;           // shown once the command screen is back
+    bool exits;                 // the program ends (status 0)
+};
+
+class endings : public session, public ::testing::WithParamInterface<ending> {};
+
+// Each way out says what happened; escape C and U return to the prompt, escape Q exits.
+TEST_P(endings, EachWayOfEndingGivesItsText)
+{
+    const ending &e = GetParam();
+    prompt();
+    typeconnect();
+    host.send("in the session");
+    ASSERT_TRUE(p.waitrow(1, "in the session")) << screen();
+    if (e.letter)
+        p.escape(e.letter);
+    else
+        host.hangup();
+    if (e.text[0]) {
+        EXPECT_TRUE(p.waitscreen(e.text)) << screen();
+    }
+    if (e.exits) {
+        EXPECT_EQ(p.exitstatus(), 0) << screen();
+    } else {
+        EXPECT_TRUE(waitprompts(2)) << screen();
+        EXPECT_EQ(p.exitstatus(300), -1) << "the program ended";
+        // The terminal screen is gone: its text is not on the command screen.
+        for (const auto &r : p.rows())
+            EXPECT_EQ(r.find("in the session"), std::string::npos) << screen();
+    }
+}
+
+const ending endingcases[] = {
+    {"EscapeC", 'c', "", false},
+    {"EscapeU", 'u', "Hangup.", false},
+    {"EscapeQ", 'q', "Hangup and quit.", true},
+    {"LineGone", 0, "Connection closed.", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(session, endings, ::testing::ValuesIn(endingcases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+// After -c the program ends with the session, whichever way it ends.
+TEST_F(session, DashCExitsWhenTheSessionEnds)
+{
+    connect();
+    p.escape('c');
+    EXPECT_EQ(p.exitstatus(), 0) << screen();
+}
+
+// The command screen the user had is back as it was when CONNECT returns.
+TEST_F(session, TheUsersScreenIsBackAfterConnect)
+{
+    prompt();
+    auto before = p.rows();
+    typeconnect();
+    host.send(numbered(1, 40));
+    ASSERT_TRUE(p.waitrow(24, "line 40")) << screen();
+    p.escape('c');
+    ASSERT_TRUE(waitprompts(2)) << screen();
+    auto after = p.rows();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); i++) {
+        if (before[i] == "Palvex>") {
+            EXPECT_EQ(after[i], "Palvex>connect") << screen();
+            EXPECT_EQ(after[i + 1], "Palvex>") << screen();
+            break;
+        }
+        EXPECT_EQ(after[i], before[i]) << screen();
+    }
+}
+
+// The virtual screen outlives the session: a second CONNECT shows the screen as it was
+// left and goes on at its cursor.
+TEST_F(session, ASecondConnectGoesOnWhereTheFirstLeft)
+{
+    prompt();
+    typeconnect();
+    host.send(numbered(1, 3) + " and");
+    ASSERT_TRUE(p.waitrow(3, "line 03 and")) << screen();
+    p.escape('c');
+    ASSERT_TRUE(waitprompts(2)) << screen();
+    typeconnect();
+    EXPECT_EQ(p.row(1), "line 01") << screen();
+    host.send(" more");
+    ASSERT_TRUE(p.waitrow(3, "more")) << screen();
+    EXPECT_EQ(p.row(3), "line 03 and more") << screen();
+}
+
+// The terminal's rows stay as the program set them when the window changes size: no
+// row moves, nothing is lost, and a terminal that shrank and grew again is drawn whole.
+TEST_F(session, ATerminalResizeKeepsTheLogicalScreen)
+{
+    connect();
+    host.send(numbered(1, 24));
+    ASSERT_TRUE(p.waitrow(24, "line 24")) << screen();
+    p.resize(30, 100);
+    host.send("\r\nafter grow");
+    ASSERT_TRUE(p.waitrow(24, "after grow")) << screen();
+    EXPECT_NE(p.row(25).find(" Palvex "), std::string::npos) << screen();
+    EXPECT_EQ(p.row(26), "") << screen();
+    p.resize(20, 60);
+    host.send("\r\nsmall");
+    usleep(300000);
+    p.resize(25, 80);
+    host.send(" again");
+    ASSERT_TRUE(p.waitrow(24, "small again")) << screen();
+    EXPECT_EQ(p.row(1), "line 03") << screen();
+    EXPECT_EQ(p.row(23), "after grow") << screen();
+    EXPECT_NE(p.row(25).find(" Palvex "), std::string::npos) << screen();
+}
+
+}
