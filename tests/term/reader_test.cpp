@@ -19,6 +19,11 @@ struct logcase {
     const char *shown;           // ... this text when the host's bytes are in
 };
 
+void PrintTo(const logcase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class sessionlog : public session, public ::testing::WithParamInterface<logcase> {};
 
 // The session log gets what the emulator got, byte for byte: controls and sequences

@@ -78,6 +78,11 @@ struct ending {
     bool exits;                 // the program ends (status 0)
 };
 
+void PrintTo(const ending &e, std::ostream *os)
+{
+    *os << e.name;
+}
+
 class endings : public session, public ::testing::WithParamInterface<ending> {};
 
 // Each way out says what happened; escape C and U return to the prompt, escape Q exits.
