@@ -270,6 +270,8 @@ bool pane::start(const hostline &h, const std::vector<std::string> &args,
                  const std::string &settings, int rows, int cols)
 {
     std::string cmd = "exec env LC_ALL=C.UTF-8 TERM=xterm PALVEX_COM1=/nonexistent/com1 ";
+    for (const auto &e : env)
+        cmd += shquote(e) + " ";
     std::string argline = "-Y -l " + h.path;
     for (const auto &a : args)
         argline += " " + a;

@@ -10,6 +10,7 @@
 //   pane p; p.start(h, {"-c"})    palvex -Y -l <line> <args> in an 80 x 25 pane
 //   p.start(h, args, "tt_scrollback=300 termdebug=1")   the same with settings made first
 //                                 (the test program stands in for palvex, see pane.cpp)
+//   p.env                         more NAME=value pairs for palvex's environment
 //   p.rows()                      the pane's rows as text; p.row(n) row n (1-based)
 //   p.waitrow(n, text, ms)        until row n contains text; false on time-out
 //   p.waitscreen(text, ms)        until some row contains text
@@ -36,6 +37,7 @@ struct hostline {
 struct pane {
     std::string dir;              // scratch directory: socket, configuration, files
     std::string sock;
+    std::vector<std::string> env; // NAME=value pairs for palvex
     pane() = default;
     pane(const pane &) = delete;
     pane &operator=(const pane &) = delete;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "harness/fileio.h"
+#include "harness/pty.h"
 #include "session.h"
 
 namespace {
@@ -189,6 +190,62 @@ TEST_F(session, ATerminalResizeKeepsTheLogicalScreen)
     EXPECT_EQ(p.row(1), "line 03") << screen();
     EXPECT_EQ(p.row(23), "after grow") << screen();
     EXPECT_NE(p.row(25).find(" Palvex "), std::string::npos) << screen();
+}
+
+// A port without carrier: the carrier comes and goes as the host's modem would.
+struct carrier : session {
+    std::string flag;
+
+    void SetUp() override
+    {
+        session::SetUp();
+        flag = scratch_dir() + "/carrier";
+        p.env = {std::string("LD_PRELOAD=") + CARRIER_SHIM, "PALVEX_TEST_CARRIER=" + flag};
+    }
+
+    void set(bool on)
+    {
+        ASSERT_TRUE(writefile(flag, on ? "1" : "0"));
+    }
+};
+
+// Dropping the carrier ends the session within about a second, without a message.
+TEST_F(carrier, ALostCarrierEndsTheSessionQuietly)
+{
+    set(true);
+    prompt();
+    typeconnect();
+    host.send("carrier up");
+    ASSERT_TRUE(p.waitrow(1, "carrier up")) << screen();
+    set(false);
+    long t0 = now_ms();
+    ASSERT_TRUE(waitprompts(2, 5000)) << screen();
+    EXPECT_LE(now_ms() - t0, 1500) << "the session outlived its carrier";
+    auto r = p.rows();
+    size_t i = 0;
+    while (i < r.size() && r[i] != "Palvex>connect")
+        i++;
+    ASSERT_LT(i + 1, r.size()) << screen();
+    EXPECT_EQ(r[i + 1], "Palvex>") << "a message was printed\n" << screen();
+}
+
+// With the carrier watched and no carrier, CONNECT says so and stays at the prompt.
+TEST_F(carrier, NoCarrierRefusesTheSession)
+{
+    set(false);
+    prompt();
+    p.keys("connect");
+    p.hexkeys("\r");
+    ASSERT_TRUE(waitprompts(2)) << screen();
+    auto r = p.rows();
+    size_t i = 0;
+    while (i < r.size() && r[i] != "Palvex>connect")
+        i++;
+    ASSERT_LT(i + 3, r.size()) << screen();
+    EXPECT_EQ(r[i + 1], "No carrier detected on " + host.path + ".") << screen();
+    EXPECT_EQ(r[i + 2], "Hint: Use the DIAL command, or else SET CARRIER OFF.") << screen();
+    EXPECT_EQ(r[i + 3], "If you want to make a network connection, use SET HOST or TELNET.")
+        << screen();
 }
 
 }

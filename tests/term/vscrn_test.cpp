@@ -22,8 +22,9 @@ struct ring : ::testing::Test {
     void SetUp() override
     {
         for (hmtx *m : {&hmtx_scr, &hmtx_conn, &hmtx_upd}) {
-            if (!*m)
+            if (!*m) {
                 ASSERT_EQ(mutex_create(m, 0), SEM_OK);
+            }
         }
         vscrn_rows = tt_rows = 24;
         vscrn_cols = tt_cols = 80;
