@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "harness/fileio.h"
 #include "session.h"
 
 namespace {
@@ -126,6 +127,70 @@ TEST_F(session, ALongFloodKeepsMemoryFlatAndShowsItsLastLine)
     long after = rsskb(pid);
     EXPECT_LT(after - before, 1024) << "resident memory grew from " << before << " kB to "
                                     << after << " kB";
+}
+
+// What palvex wrote to the terminal, as text: its own control sequences taken out. Any
+// other control byte (one the host sent, passed through) is counted in *controls.
+std::string terminaltext(const std::string &raw, int *controls)
+{
+    std::string t;
+    *controls = 0;
+    for (size_t i = 0; i < raw.size(); i++) {
+        unsigned char c = (unsigned char)raw[i];
+        if (c == 0x1B && i + 1 < raw.size() && raw[i + 1] == '[') {
+            i += 2;
+            while (i < raw.size() && ((unsigned char)raw[i] < 0x40 || (unsigned char)raw[i] > 0x7E))
+                i++;
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F) {
+            ++*controls;
+            continue;
+        }
+        // A byte of 0x80 and above stands only inside a whole UTF-8 character; a C1
+        // control sent as one byte does not.
+        int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : -1;
+        if (more < 0 || i + (size_t)more >= raw.size()) {
+            ++*controls;
+            continue;
+        }
+        for (int k = 1; k <= more; k++)
+            if (((unsigned char)raw[i + (size_t)k] & 0xC0) != 0x80)
+                more = -1;
+        if (more < 0) {
+            ++*controls;
+            continue;
+        }
+        t.append(raw, i, (size_t)more + 1);
+        i += (size_t)more;
+    }
+    return t;
+}
+
+// Every byte the host can send reaches the user's terminal only as a glyph; and a
+// screen with no changes is not drawn again.
+TEST_F(session, TheTerminalGetsNoHostControlsAndNothingWhileIdle)
+{
+    connect("termdebug=1");
+    std::string raw = p.dir + "/raw";
+    ASSERT_EQ(p.tmux({"pipe-pane", "-o", "-t", "t", "cat >> " + shquote(raw)}), 0);
+    std::string all;
+    for (int b = 0; b < 256; b++)
+        all += (char)b;
+    host.send(all + "\x1b]2;T\x07\x1b[2J\x1b" "c<end>");
+    ASSERT_TRUE(p.waitscreen("<end>")) << screen();
+    // Settled: the file stops growing.
+    std::string got, before;
+    do {
+        before = got;
+        usleep(300000);
+        got = readfile(raw);
+    } while (got != before);
+    int controls;
+    terminaltext(got, &controls);
+    EXPECT_EQ(controls, 0) << "control bytes reached the terminal";
+    usleep(1000000);
+    EXPECT_EQ(readfile(raw).size(), got.size()) << "an unchanged screen was drawn again";
 }
 
 }
