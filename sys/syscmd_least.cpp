@@ -6,13 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/term.h"
 #include "sys/console.h"
 
 static int runcmd(const char *cmd)
 {
     fflush(stdout);
     KbdHandlerCleanup();
+    // The command gets the terminal as the user had it, and ours comes back after it.
+    platform_term_restore();
     int r = system(cmd);
+    platform_term_resume();
     KbdHandlerInit();
     return r;
 }

@@ -1,6 +1,6 @@
 // Least sending until the escape commands, verbs and key sender are built: typed
-// characters go out as they are (echoed and logged as the settings say), and the escape
-// commands C, U and Q end the session.
+// characters go out as they are (echoed and logged as the settings say), the escape
+// commands C, U and Q end the session and ! runs the command processor.
 #include "term/sender.h"
 
 #include <cctype>
@@ -36,6 +36,9 @@ void escommand(int key)
         conhangup = 1;
         conexit = 1;
         snprintf(conmsg, sizeof conmsg, "Hangup and quit.\n");
+        break;
+    case '!':
+        conpush();
         break;
     case ' ':
         break;

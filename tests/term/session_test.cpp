@@ -192,6 +192,52 @@ TEST_F(session, ATerminalResizeKeepsTheLogicalScreen)
     EXPECT_NE(p.row(25).find(" Palvex "), std::string::npos) << screen();
 }
 
+// From CONNECT to the command processor and back: the terminal screen is drawn again
+// from the virtual screen, and the session goes on at its cursor.
+TEST_F(session, TheCommandProcessorFromConnectAndBack)
+{
+    connect();
+    host.send("before push");
+    ASSERT_TRUE(p.waitrow(1, "before push")) << screen();
+    p.escape('!');
+    ASSERT_TRUE(p.waitscreen("Enter EXIT to return to Palvex Connect Mode.")) << screen();
+    p.keys("echo shell$((6*7))");
+    p.hexkeys("\r");
+    ASSERT_TRUE(p.waitscreen("shell42")) << screen();
+    p.keys("exit");
+    p.hexkeys("\r");
+    ASSERT_TRUE(p.waitrow(25, " Palvex ")) << screen();
+    EXPECT_EQ(p.row(1), "before push") << screen();
+    host.send(" after");
+    EXPECT_TRUE(p.waitrow(1, "before push after")) << screen();
+}
+
+// A visible bell shows the terminal rows with their colours swapped for a moment,
+// the status line excepted, and changes nothing on the screen.
+TEST_F(session, AVisibleBellFlashesTheRowsForAMoment)
+{
+    connect("tt_bell=2");
+    host.send("bell");
+    ASSERT_TRUE(p.waitrow(1, "bell")) << screen();
+    const std::string normal = "\033[37m\033[40mbell", flashed = "\033[30m\033[47mbell";
+    const std::string status = "\033[46m Palvex";     // still on cyan
+    host.send("\x07");
+    bool seen = false;
+    std::string out;
+    long end = now_ms() + 2000;
+    while (!seen && now_ms() < end) {
+        p.tmux({"capture-pane", "-p", "-e", "-t", "t"}, &out);
+        seen = out.find(flashed) != std::string::npos;
+    }
+    ASSERT_TRUE(seen) << "no flash";
+    EXPECT_NE(out.find(status), std::string::npos) << "the status line flashed too\n" << out;
+    end = now_ms() + 2000;
+    while (out.find(normal) == std::string::npos && now_ms() < end)
+        p.tmux({"capture-pane", "-p", "-e", "-t", "t"}, &out);
+    EXPECT_NE(out.find(normal), std::string::npos) << "the colours stayed swapped\n" << out;
+    EXPECT_EQ(p.row(1), "bell");
+}
+
 // A port without carrier: the carrier comes and goes as the host's modem would.
 struct carrier : session {
     std::string flag;
