@@ -332,6 +332,19 @@ static void endthreads(bool upd, thread_id updid, bool rd, thread_id rdid, bool 
     event_close(&kbdhstart);
 }
 
+// Starts a session thread and waits until it has posted its start event.
+static bool startposted(thread_id *id, void (*fn)(void *), hev *started)
+{
+    event_create(started, 0);
+    event_reset(*started);
+    if (thread_start(id, fn, nullptr, SESSION_STACK) != 0) {
+        printf("Sorry, can't create thread\n");
+        return false;
+    }
+    event_wait(*started, SEM_FOREVER);
+    return true;
+}
+
 int runconnect()
 {
     apc_running = 0;
@@ -415,24 +428,9 @@ int runconnect()
     conmsg[0] = '\0';
 
     thread_id rdid = 0, kbid = 0, updid = 0;
-    bool rd = false, kb = false, upd = false;
-    event_create(&readerstart, 0);
-    event_reset(readerstart);
-    if (thread_start(&rdid, rdcomwrtscr, nullptr, SESSION_STACK) != 0) {
-        printf("Sorry, can't create thread\n");
-    } else {
-        rd = true;
-        event_wait(readerstart, SEM_FOREVER);
-        event_create(&kbdhstart, 0);
-        event_reset(kbdhstart);
-        if (thread_start(&kbid, conkbdhandler, nullptr, SESSION_STACK) != 0) {
-            printf("Sorry, can't create thread\n");
-        } else {
-            kb = true;
-            event_wait(kbdhstart, SEM_FOREVER);
-            upd = thread_start(&updid, TermScrnUpd, nullptr, SESSION_STACK) == 0;
-        }
-    }
+    bool rd = startposted(&rdid, rdcomwrtscr, &readerstart);
+    bool kb = rd && startposted(&kbid, conkbdhandler, &kbdhstart);
+    bool upd = kb && thread_start(&updid, TermScrnUpd, nullptr, SESSION_STACK) == 0;
     if (!rd || !kb) {
         // Unwound, so that the line, the keyboard and the screen are as they were.
         setconactive(0);

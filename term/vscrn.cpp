@@ -329,19 +329,29 @@ static void initline(videoline *l, long slot, viocell *cells, uint8_t *rend)
     l->markbeg = l->markshowend = l->markend = -1;
 }
 
+// One ring's three blocks: n lines, and storage for one line more than that.
+static bool allocring(long n, videoline **lines, viocell **cells, uint8_t **rend)
+{
+    *lines = (videoline *)calloc((size_t)n, sizeof(videoline));
+    *cells = (viocell *)calloc((size_t)(n + 1) * VSCRN_LINECELLS, sizeof(viocell));
+    *rend = (uint8_t *)calloc((size_t)(n + 1) * VSCRN_LINECELLS, 1);
+    if (*lines && *cells && *rend)
+        return true;
+    free(*lines);
+    free(*cells);
+    free(*rend);
+    return false;
+}
+
 // The fresh ring: nothing in it yet but the live screen's lines.
 static int freshring(long n)
 {
     debug(F101, "VscrnSetBufferSize malloc size", "", (long)(n * sizeof(videoline)));
-    videoline *lines = (videoline *)calloc((size_t)n, sizeof(videoline));
-    viocell *cells = (viocell *)calloc((size_t)(n + 1) * VSCRN_LINECELLS, sizeof(viocell));
-    uint8_t *rend = (uint8_t *)calloc((size_t)(n + 1) * VSCRN_LINECELLS, 1);
-    if (!lines || !cells || !rend) {
-        free(lines);
-        free(cells);
-        free(rend);
+    videoline *lines;
+    viocell *cells;
+    uint8_t *rend;
+    if (!allocring(n, &lines, &cells, &rend))
         return 0;
-    }
     for (long i = 0; i < n; i++)
         initline(&lines[i], i, cells, rend);
     free(vscrn.popup);
@@ -356,15 +366,11 @@ static int freshring(long n)
 static void growring(long n)
 {
     long old = vscrn.linecount;
-    videoline *lines = (videoline *)calloc((size_t)n, sizeof(videoline));
-    viocell *cells = (viocell *)calloc((size_t)(n + 1) * VSCRN_LINECELLS, sizeof(viocell));
-    uint8_t *rend = (uint8_t *)calloc((size_t)(n + 1) * VSCRN_LINECELLS, 1);
-    if (!lines || !cells || !rend) {
-        free(lines);
-        free(cells);
-        free(rend);
+    videoline *lines;
+    viocell *cells;
+    uint8_t *rend;
+    if (!allocring(n, &lines, &cells, &rend))
         return;
-    }
     memcpy(cells, cellblock, (size_t)(old + 1) * VSCRN_LINECELLS * sizeof(viocell));
     memcpy(rend, rendblock, (size_t)(old + 1) * VSCRN_LINECELLS);
     for (long i = 0; i < old; i++) {

@@ -154,19 +154,21 @@ bool hostline::send(const std::string &bytes)
     return true;
 }
 
-std::string hostline::take(int ms, size_t n)
+// Reads what the host receives for up to ms, while more is wanted.
+template <typename F>
+static std::string readwhile(int fd, int ms, F wanted)
 {
     std::string got;
     long end = now_ms() + ms;
-    for (;;) {
+    while (wanted(got)) {
         long left = end - now_ms();
-        if (left <= 0 || (n && got.size() >= n))
+        if (left <= 0)
             break;
-        pollfd p = {master, POLLIN, 0};
+        pollfd p = {fd, POLLIN, 0};
         if (poll(&p, 1, (int)left) <= 0)
             break;
         char b[4096];
-        ssize_t r = read(master, b, sizeof b);
+        ssize_t r = read(fd, b, sizeof b);
         if (r <= 0)
             break;
         got.append(b, (size_t)r);
@@ -174,24 +176,15 @@ std::string hostline::take(int ms, size_t n)
     return got;
 }
 
+std::string hostline::take(int ms, size_t n)
+{
+    return readwhile(master, ms, [n](const std::string &g) { return !n || g.size() < n; });
+}
+
 std::string hostline::takeuntil(const std::string &text, int ms)
 {
-    std::string got;
-    long end = now_ms() + ms;
-    while (got.find(text) == std::string::npos) {
-        long left = end - now_ms();
-        if (left <= 0)
-            break;
-        pollfd p = {master, POLLIN, 0};
-        if (poll(&p, 1, (int)left) <= 0)
-            break;
-        char b[4096];
-        ssize_t r = read(master, b, sizeof b);
-        if (r <= 0)
-            break;
-        got.append(b, (size_t)r);
-    }
-    return got;
+    return readwhile(master, ms,
+                     [&text](const std::string &g) { return g.find(text) == std::string::npos; });
 }
 
 void hostline::hangup()
