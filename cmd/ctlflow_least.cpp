@@ -1,25 +1,21 @@
-// Least control flow until it is built: each command fails without a
-// message. xwords splits at blanks and braces, enough for macro arguments.
+// Least control flow until it is built: each command reads the rest of its
+// line and fails with a message. xwords splits at blanks and braces, enough
+// for macro arguments.
 #include "cmd/ctlflow.h"
 
 #include <cstdio>
 
 #include "cmd/cmdstack.h"
+#include "cmd/dispatch.h"
 #include "cmd/macros.h"
 #include "cmd/settings.h"
 
-static int notbuilt()
-{
-    success = 0;
-    return 0;
-}
-
-int doif(int) { return notbuilt(); }
-int doelse() { return notbuilt(); }
-int dofor() { return notbuilt(); }
-int dogoto(const char *, int) { return notbuilt(); }
-int doreturn(const char *) { return notbuilt(); }
-int doxargs(int) { return notbuilt(); }
+int doif(int cx) { return notbuilt(cmdword(cx)); }
+int doelse() { return notbuilt("else"); }
+int dofor() { return notbuilt("for"); }
+int dogoto(const char *, int cx) { return notbuilt(cmdword(cx)); }
+int doreturn(const char *) { return notbuilt("return"); }
+int doxargs(int cx) { return notbuilt(cmdword(cx)); }
 
 int xwords(char *s, int max, char **words)
 {

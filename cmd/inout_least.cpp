@@ -1,7 +1,8 @@
 // Least INPUT and OUTPUT until they are built: nothing is read or sent and each
-// reports failure. CONNECT runs the session, without the host's commands.
+// says so and reports failure. CONNECT runs the session, without the host's commands.
 #include "cmd/inout.h"
 
+#include "cmd/dispatch.h"
 #include "cmd/settings.h"
 #include "sys/console.h"
 #include "term/runconnect.h"
@@ -9,9 +10,24 @@
 char inpbuf[INPBUFSIZ + 1];
 int inpbufp = 0;
 
-int doinput(int, char **) { return 0; }
-int doreinput(int, const char *) { return 0; }
-int dooutput(const char *) { return 0; }
+int doinput(int, char **)
+{
+    notbuilt("input");
+    return 0;
+}
+
+int doreinput(int, const char *)
+{
+    notbuilt("reinput");
+    return 0;
+}
+
+int dooutput(const char *)
+{
+    notbuilt("output");
+    return 0;
+}
+
 int doconnect(int quietly)
 {
     int saved = quiet;

@@ -1,10 +1,7 @@
-// Least REXX until the bridge is built: the command fails without a message.
+// Least REXX until the bridge is built: the command reads the rest of its
+// line and fails with a message.
 #include "cmd/rexx.h"
 
-#include "cmd/settings.h"
+#include "cmd/dispatch.h"
 
-int dorexx()
-{
-    success = 0;
-    return 0;
-}
+int dorexx() { return notbuilt("rexx"); }

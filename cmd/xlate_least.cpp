@@ -1,13 +1,23 @@
 // Least TRANSMIT and TRANSLATE until they are built: nothing is sent or
-// written and both fail.
+// written and both say so and fail. The transfer set's choice is already the
+// real one: the terminal's character-set slots need it.
 #include "cmd/xlate.h"
 
 #include "charset/csdesc.h"
+#include "cmd/dispatch.h"
 
-int transmit(const char *, int) { return 0; }
-int xlatefile(const char *, const char *, int, int) { return 0; }
+int transmit(const char *, int)
+{
+    notbuilt("transmit");
+    return 0;
+}
 
-// The terminal's character-set slots need this choice already.
+int xlatefile(const char *, const char *, int, int)
+{
+    notbuilt("translate");
+    return 0;
+}
+
 int pickxfercs(int set1, int set2)
 {
     if (set1 < 0 || set1 >= NFILECS || set2 < 0 || set2 >= NFILECS)

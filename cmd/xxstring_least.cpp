@@ -17,3 +17,11 @@ int xxstring(const char *src, char **dest, int *space)
     *space = n;
     return *src ? -1 : 0;
 }
+
+// No built-in variables or functions yet.
+const kwentry vnametab[1] = {{"", 0, KW_HIDDEN}};
+const int nvnametab = 0;
+const kwentry fnametab[1] = {{"", 0, KW_HIDDEN}};
+const int nfnametab = 0;
+
+const char *builtinvar(const char *) { return nullptr; }

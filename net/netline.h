@@ -13,10 +13,18 @@
 //   os2_netflui()         drop unread input; 0
 //   os2_netinit()         network start-up (system start-up calls it once)
 //   netcleanup()          network clean-up at exit
-//   tcpip_avail           TCP/IP can be used
+//   nb_addlocal(name)     add the 16-character local NetBIOS name on adapter nb_adapter;
+//                         0 added, else the adapter's refusal
+//   tcpip_avail           TCP/IP can be used; decnet_avail, netbios_avail the same for those
+//   tcpdllstatus          which socket library was bound, or why none was
+//   hostipaddr            dotted address of the TCP/IP host, "" none
 enum { NT_TCPIP = 1, NT_TCPIP2 = 2, NT_SUNX25 = 3, NT_DECNET = 4, NT_PIPE = 6, NT_VOSX25 = 7, NT_NETBIOS = 8 };
 
 extern int tcpip_avail;
+extern int decnet_avail;
+extern int netbios_avail;
+extern char tcpdllstatus[512];
+extern char hostipaddr[20];
 
 int os2_netopen(char *name, int *lcl, int type);
 int os2_netclos();
@@ -28,3 +36,4 @@ int os2_netbreak();
 int os2_netflui();
 int os2_netinit();
 void netcleanup();
+int nb_addlocal(const char *name);

@@ -10,6 +10,7 @@ extern int ttnproto;        // protocol on the network connection
 extern int tn_binlocal;     // TELNET binary mode in effect from our side
 extern int tn_newline;      // what follows a CR: 0 nothing, 1 NUL, 2 LF
 extern int tn_binnewline;   // the same in binary mode
+extern int tn_init;         // negotiation has started on this connection
 extern int tn_nawsok;       // NAWS agreed: window-size reports are sent
 
 int tn_doop(int c, int duplex, int (*rd)(int));

@@ -23,6 +23,7 @@
 #include "term/helpbox.h"
 #include "term/keys.h"
 #include "term/linereader.h"
+#include "term/mouse.h"
 #include "term/runconnect.h"
 #include "term/screenmode.h"
 #include "term/scrollback.h"
@@ -94,20 +95,34 @@ void setanswerback()
     snprintf(answerbackmsg, sizeof answerbackmsg, "OS/2 Palvex %ld %s\n", vernum, name);
 }
 
+// The mouse verbs that the mouse help box names, in slot order.
+static const int hmverbs[HM_SLOTS] = {
+    K_MOUSECURPOS, K_MARKCOPYHOST, K_MARKCOPYCLIP, K_PASTE, K_DUMP, K_MOUSEMARK,
+};
+
 static void findhelpkeys()
 {
     memset(helpkeys, 0, sizeof helpkeys);
     memset(helpmouse, 0, sizeof helpmouse);
-    if (!keymap)
-        return;
-    for (int code = 256; code < KMSIZE; code++) {
-        int v = keymap[code];
-        if (!(v & KVERB))
-            continue;
-        for (int s = 0; s < HK_SLOTS; s++)
-            if ((v & ~KVERB) == hkverbs[s].verb && (hkverbs[s].last || !helpkeys[s]))
-                helpkeys[s] = (uint16_t)code;
+    if (keymap) {
+        for (int code = 256; code < KMSIZE; code++) {
+            int v = keymap[code];
+            if (!(v & KVERB))
+                continue;
+            for (int s = 0; s < HK_SLOTS; s++)
+                if ((v & ~KVERB) == hkverbs[s].verb && (hkverbs[s].last || !helpkeys[s]))
+                    helpkeys[s] = (uint16_t)code;
+        }
     }
+    for (int b = 0; b < MOUSEBUTTONS; b++)
+        for (int e = 0; e < MOUSEEVENTS; e++) {
+            const mouseentry &m = mousemap[b][e];
+            if (m.type != ME_VERB)
+                continue;
+            for (int s = 0; s < HM_SLOTS; s++)
+                if ((m.value & ~KVERB) == hmverbs[s])
+                    helpmouse[s] = (uint16_t)(b * 32 + e);
+        }
 }
 
 int ttgcwsiz()

@@ -23,6 +23,14 @@ int curvisible = 1;
 int cols132 = 0;
 int keylock = 0;
 
+// Every eighth column from the first, as a terminal starts.
+char tabstops[256];
+static const bool tabsset = [] {
+    for (int i = 0; i < 256; i++)
+        tabstops[i] = i % 8 == 1 ? 'T' : '0';
+    return true;
+}();
+
 enum { ESC = 27, CAN = 24, SUB = 26 };
 
 void setcursor(int x, int y)

@@ -3,7 +3,7 @@
 #include "term/gset.h"
 
 #include "charset/csdesc.h"
-#include "cmd/settings.h"
+#include "charset/xlat.h"
 #include "cmd/xlate.h"
 
 const termtype termtypes[] = {
@@ -15,17 +15,6 @@ const termtype termtypes[] = {
     {"VT220", "[?62;1;2;6;9c"},
 };
 const int ntermtypes = sizeof termtypes / sizeof termtypes[0];
-
-gset gsets[4] = {
-    {0, 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr, 1},
-    {14, 14, 1, 1, 1, 1, nullptr, nullptr, nullptr, nullptr, 1},
-    {14, 14, 1, 1, 1, 1, nullptr, nullptr, nullptr, nullptr, 1},
-    {14, 14, 1, 1, 1, 1, nullptr, nullptr, nullptr, nullptr, 1},
-};
-gset *gsetgl = &gsets[0];
-gset *gsetgr = &gsets[1];
-gset *gsetcur = &gsets[0];
-gset *singleshift = nullptr;
 
 void gsetcompute(gset *g)
 {
@@ -59,16 +48,19 @@ static int sevenbit(int set)
 
 int gsetrx(int c)
 {
-    gset *g;
-    if (singleshift) {
-        g = c >= 0x80 ? gsetgr : singleshift;
-        singleshift = nullptr;
+    int slot;
+    if (singleshift >= 0 && singleshift < 4) {
+        slot = c >= 0x80 ? gsetgr : singleshift;
+        singleshift = -1;
     } else {
-        g = c < 0x80 ? gsetgl : gsetgr;
+        slot = c < 0x80 ? gsetgl : gsetgr;
     }
-    gsetcur = g;
+    if (slot < 0 || slot > 3)
+        return c;
+    gsetcur = slot;
     if (termdebug)
         return c;
+    const gset *g = &gsets[slot];
     // An unknown set translates nothing, so its characters stay where they are.
     if (c >= 0x20 && g->set != GSET_TRANSPARENT && g->set != GSET_UNKNOWN) {
         c |= 0x80;

@@ -1,12 +1,16 @@
 #pragma once
 // The terminal's key map, key-definition strings and keyboard verbs.
 //
-//   keymap        KMSIZE entries: a character, KVERB + a verb, else undefined
-//   macrotab      KMSIZE key-definition strings (heap), NULL for none
-//   keymapinit()  the default bindings   keynaminit()  the key names
-//   dokey(code)   one key during CONNECT
-//   sendkeydef(s) send a key-definition string
+//   keymap       KMSIZE entries: a character, KVERB + a verb, else undefined
+//   macrotab     KMSIZE key-definition strings (heap), NULL for none
+//   kverbs/nkverbs  the keyboard verbs by name, in lookup order
+//   kverbname(v) the first name of verb v, NULL when none has it
+//   keymapinit() the default bindings   keynaminit()  the key names
+//   dokey(code)  one key during CONNECT
+//   sendkeydef(s)  send a key-definition string
 //   kmacrorun, kmacindex   a key definition asked to run the macro kmacindex after CONNECT
+#include "cmd/parser.h"
+
 #define KMSIZE 1024
 #define KVERB 0x4000
 
@@ -27,9 +31,12 @@ enum {
 
 extern unsigned short *keymap;
 extern char **macrotab;
+extern const kwentry kverbs[];
+extern const int nkverbs;
 extern int kmacrorun;
 extern int kmacindex;
 
+const char *kverbname(int v);
 void keymapinit();
 void keynaminit();
 void dokey(int code);

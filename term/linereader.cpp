@@ -52,7 +52,7 @@ void rdcomwrtscr(void *)
         } else {
             c = ttinc(-50);
             c1split[1] = 0;
-            if (c >= 0 && tt_type == TT_VT220 && gsetgr->c1) {
+            if (c >= 0 && tt_type == TT_VT220 && gsetgr >= 0 && gsetgr < 4 && gsets[gsetgr].c1) {
                 int b = c & tt_bytemask & rxbytemask;
                 if (b >= 0x80 && b <= 0x9F) {
                     c1split[0] = (b & 0x7F) | 0x40;

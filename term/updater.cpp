@@ -23,7 +23,6 @@
 #define RESIZECHECK_MS 500
 
 hev hev_vscrn_dirty = nullptr;
-int scrupdmode = 0;
 long updpasses = 0;
 
 // Writers may still post after a session's updater has gone: the event outlives

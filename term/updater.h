@@ -8,12 +8,12 @@
 //   TermScrnUpd(arg)     the thread (started by runconnect, ended when conactive is cleared)
 //   setupdfast()         scrupdmode := 0;  setupdsmooth()  scrupdmode := 1
 //   hev_vscrn_dirty      the screen-dirty event; null while no updater runs
-//   scrupdmode           0 fast, 1 smooth
+//   (scrupdmode, the mode in use, is with the settings: 0 fast, 1 smooth)
 //   updpasses            passes drawn since the program started (SHOW and the tests read it)
+#include "cmd/settings.h"
 #include "platform/sem.h"
 
 extern hev hev_vscrn_dirty;
-extern int scrupdmode;
 extern long updpasses;
 
 void TermScrnUpd(void *arg);

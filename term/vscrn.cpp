@@ -17,6 +17,8 @@
 #include "term/updater.h"
 
 vscrnrec vscrn = {0, nullptr, 0, 0, 0, 0, {0, 0}, nullptr, -1, -1};
+int vscrn_rows = 0;
+int vscrn_cols = 0;
 
 // The two blocks the lines' storage is carved from, one slot more than lines.
 static viocell *cellblock;
@@ -38,7 +40,7 @@ static uint32_t fromstart(long i)
     return (uint32_t)ringmod(i - (long)vscrn.beg);
 }
 
-uint32_t VscrnGetLinecount() { return vscrn.linecount; }
+long VscrnGetLinecount() { return vscrn.linecount; }
 uint32_t VscrnGetBeg() { return vscrn.beg; }
 uint32_t VscrnGetTop() { return vscrn.top; }
 uint32_t VscrnGetScrolltop() { return vscrn.scrolltop; }

@@ -29,6 +29,10 @@
 // Popup (the box is the caller's heap copy; the screen frees it)
 //   VscrnSetPopup(box), VscrnResetPopup()
 //   VscrnIsDirty()           post the screen-dirty event
+//
+//   vscrn_rows, vscrn_cols   the live screen's size: 0 while there is none, -1 set anew at
+//                            the next CONNECT
+//   tabstops                 the emulator's tab stops by column 1..255: 'T' a stop, '0' none
 #include <cstdint>
 
 #include "cmd/settings.h"
@@ -80,8 +84,11 @@ struct vscrnrec {
 };
 
 extern vscrnrec vscrn;
+extern int vscrn_rows;
+extern int vscrn_cols;
+extern char tabstops[256];
 
-uint32_t VscrnGetLinecount();
+long VscrnGetLinecount();
 uint32_t VscrnGetBeg();
 uint32_t VscrnGetTop();
 uint32_t VscrnGetScrolltop();

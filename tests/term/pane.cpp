@@ -14,96 +14,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "cmd/settings.h"
 #include "harness/fileio.h"
 #include "harness/pty.h"
-
-int palvex_main(int argc, char **argv);
-
-// --- the test program as palvex ---
-//
-// Settings that no command makes yet are made by this program: started with
-// PALVEX_TERM_ARGS, it makes the settings of PALVEX_TERM_SET before any test runs
-// and becomes palvex with those arguments.
-
-namespace {
-
-struct setting {
-    const char *name;
-    int *value;
-};
-
-const setting termsettings[] = {
-    {"tt_scrollback", &tt_scrollback}, {"termdebug", &termdebug}, {"termcrdisp", &termcrdisp},
-    {"termnlmode", &termnlmode},       {"scrupdset", &scrupdset}, {"tt_updfreq", &tt_updfreq},
-    {"escchar", &escchar},             {"cmdmask", &cmdmask},     {"tt_bell", &tt_bell},
-};
-
-std::vector<std::string> words(const char *s)
-{
-    std::vector<std::string> w;
-    std::string cur;
-    for (; *s; s++) {
-        if (*s == ' ') {
-            if (!cur.empty())
-                w.push_back(cur);
-            cur.clear();
-        } else {
-            cur += *s;
-        }
-    }
-    if (!cur.empty())
-        w.push_back(cur);
-    return w;
-}
-
-struct becomepalvex : testing::EmptyTestEventListener {
-    void OnTestProgramStart(const testing::UnitTest &) override
-    {
-        const char *args = getenv("PALVEX_TERM_ARGS");
-        if (!args)
-            return;
-        if (const char *set = getenv("PALVEX_TERM_SET"))
-            for (const std::string &item : words(set)) {
-                size_t eq = item.find('=');
-                const setting *k = nullptr;
-                for (const setting &s : termsettings)
-                    if (eq != std::string::npos && item.compare(0, eq, s.name) == 0 &&
-                        strlen(s.name) == eq)
-                        k = &s;
-                if (!k) {
-                    fprintf(stderr, "unknown setting %s\n", item.c_str());
-                    _exit(125);
-                }
-                *k->value = (int)strtol(item.c_str() + eq + 1, nullptr, 0);
-            }
-        static std::vector<std::string> argw;
-        static std::vector<char *> argv;
-        argw = words(args);
-        argw.insert(argw.begin(), "palvex");
-        for (auto &w : argw)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        exit(palvex_main((int)argw.size(), argv.data()));
-    }
-};
-
-const bool hooked = [] {
-    auto &l = testing::UnitTest::GetInstance()->listeners();
-    if (getenv("PALVEX_TERM_ARGS"))
-        delete l.Release(l.default_result_printer());
-    l.Append(new becomepalvex);
-    return true;
-}();
-
-std::string selfpath()
-{
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, (size_t)n) : std::string();
-}
-
-}
 
 long now_ms()
 {
@@ -259,22 +171,14 @@ bool pane::startcmd(const std::string &command, int rows, int cols)
                  std::to_string(rows), command}) == 0;
 }
 
-bool pane::start(const hostline &h, const std::vector<std::string> &args,
-                 const std::string &settings, int rows, int cols)
+bool pane::start(const hostline &h, const std::vector<std::string> &args, int rows, int cols)
 {
     std::string cmd = "exec env LC_ALL=C.UTF-8 TERM=xterm PALVEX_COM1=/nonexistent/com1 ";
     for (const auto &e : env)
         cmd += shquote(e) + " ";
-    std::string argline = "-Y -l " + h.path;
+    cmd += shquote(PALVEX_BIN) + " -Y -l " + shquote(h.path);
     for (const auto &a : args)
-        argline += " " + a;
-    if (settings.empty()) {
-        cmd += shquote(PALVEX_BIN);
-        cmd += " " + argline;
-    } else {
-        cmd += "PALVEX_TERM_ARGS=" + shquote(argline) + " PALVEX_TERM_SET=" + shquote(settings) +
-               " " + shquote(selfpath());
-    }
+        cmd += " " + shquote(a);
     return startcmd(cmd, rows, cols);
 }
 

@@ -8,8 +8,6 @@
 //   h.hangup()                    the host's end goes away
 //
 //   pane p; p.start(h, {"-c"})    palvex -Y -l <line> <args> in an 80 x 25 pane
-//   p.start(h, args, "tt_scrollback=300 termdebug=1")   the same with settings made first
-//                                 (the test program stands in for palvex, see pane.cpp)
 //   p.env                         more NAME=value pairs for palvex's environment
 //   p.rows()                      the pane's rows as text; p.row(n) row n (1-based)
 //   p.waitrow(n, text, ms)        until row n contains text; false on time-out
@@ -42,8 +40,8 @@ struct pane {
     pane(const pane &) = delete;
     pane &operator=(const pane &) = delete;
 
-    bool start(const hostline &h, const std::vector<std::string> &args,
-               const std::string &settings = "", int rows = 25, int cols = 80);
+    bool start(const hostline &h, const std::vector<std::string> &args, int rows = 25,
+               int cols = 80);
     bool startcmd(const std::string &command, int rows = 25, int cols = 80);
     std::vector<std::string> rows();
     std::string row(int n);

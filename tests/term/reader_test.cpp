@@ -12,7 +12,7 @@ namespace {
 
 struct logcase {
     const char *name;
-    const char *settings;
+    const char *setting;         // a SET command made first, "" none
     std::string sent;
     std::string logged;          // every byte handed to the emulator
     int row;                     // a row that shows ...
@@ -33,19 +33,18 @@ TEST_P(sessionlog, TheLogHoldsEveryByteTheEmulatorGot)
 {
     const logcase &c = GetParam();
     std::string log = scratch_dir() + "/session.log";
-    prompt(c.settings);
-    p.keys("log session " + log);
-    p.hexkeys("\r");
-    ASSERT_TRUE(waitprompts(2)) << screen();
-    typeconnect();
+    prompt();
+    std::vector<std::string> first = {"log session " + log};
+    if (c.setting[0])
+        first.push_back(c.setting);
+    typeconnect(first);
     host.send(c.sent);
     ASSERT_TRUE(p.waitscreen("<end>")) << screen();
     EXPECT_EQ(p.row(c.row), c.shown) << screen();
+    int n = (int)first.size() + 1;
     p.escape('c');
-    ASSERT_TRUE(waitprompts(3)) << screen();
-    p.keys("close session");
-    p.hexkeys("\r");
-    ASSERT_TRUE(waitprompts(4)) << screen();
+    ASSERT_TRUE(waitprompts(n + 1)) << screen();
+    command("close session");
     bool ok;
     EXPECT_EQ(readfile(log, &ok), c.logged);
     EXPECT_TRUE(ok);
@@ -56,8 +55,8 @@ const logcase logcases[] = {
      "cdef"},
     {"EightBitUnderTheCommandMask", "", "caf\xe9 \xe0\r\n<end>", "cafi `\r\n<end>", 1, "cafi `"},
     {"C1ControlOfAVt220", "", "x\x9b" "1my\r\n<end>", "x\x1b[1my\r\n<end>", 1, "xy"},
-    {"CrDisplay", "termcrdisp=1", "one\rtwo\r<end>", "one\r\ntwo\r\n<end>", 2, "two"},
-    {"NewlineMode", "termnlmode=1", "one\ntwo\x0cthree\n<end>", "one\r\ntwo\r\nthree\r\n<end>", 3,
+    {"CrDisplay", "set terminal cr-display crlf", "one\rtwo\r<end>", "one\r\ntwo\r\n<end>", 2, "two"},
+    {"NewlineMode", "set terminal newline-mode on", "one\ntwo\x0cthree\n<end>", "one\r\ntwo\r\nthree\r\n<end>", 3,
      "three"},
 };
 
@@ -68,10 +67,7 @@ INSTANTIATE_TEST_SUITE_P(session, sessionlog, ::testing::ValuesIn(logcases),
 TEST_F(session, AFailedLogWriteClosesTheLogWithItsMessage)
 {
     prompt();
-    p.keys("log session /dev/full");
-    p.hexkeys("\r");
-    ASSERT_TRUE(waitprompts(2)) << screen();
-    typeconnect();
+    typeconnect({"log session /dev/full"});
     host.send(std::string(20000, 'x') + "\r\nstill here");
     ASSERT_TRUE(p.waitscreen("still here")) << screen();
     p.escape('c');
@@ -83,7 +79,9 @@ TEST_F(session, AFailedLogWriteClosesTheLogWithItsMessage)
 // break where the host broke the line, the ESC of an 8-bit CSI not at all.
 TEST_F(session, TheDebugDisplayShowsControlsAsTheirLetters)
 {
-    connect("termdebug=1");
+    prompt();
+    typeconnect({"set terminal color terminal-screen lgray black",
+                 "set terminal color underlined-text lgray red", "set terminal debug on"});
     host.send("a\x01\x1b[1mb\r\nc\x9bX\x7f");
     ASSERT_TRUE(p.waitrow(2, "c")) << screen();
     EXPECT_EQ(p.row(1), "aA[[1mbMJ") << screen();
@@ -98,9 +96,11 @@ TEST_F(session, TheDebugDisplayShowsControlsAsTheirLetters)
 // The escape character must be a 7-bit character: CONNECT refuses any other.
 TEST_F(session, AnEscapeCharacterOutOfRangeIsRefused)
 {
-    ASSERT_TRUE(p.start(host, {"-c"}, "escchar=200"));
-    EXPECT_TRUE(p.waitscreen("Escape character out of range: 200")) << screen();
-    EXPECT_EQ(p.exitstatus(), 0) << screen();
+    prompt();
+    command("set escape -5");
+    command("connect");
+    EXPECT_TRUE(p.waitscreen("Escape character out of range: -5")) << screen();
+    EXPECT_EQ(p.row(25), "") << "the screen was changed\n" << screen();
 }
 
 // A serial line whose speed is not known is refused before the screen is touched.

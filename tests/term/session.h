@@ -2,8 +2,9 @@
 // The fixture of the CONNECT session tests: a host line and a pane, and the ways into
 // a session.
 //
-//   connect(settings)      palvex -c: in CONNECT from its command line
-//   prompt(settings)       palvex at its prompt;  typeconnect()  CONNECT as typed there
+//   connect()              palvex -c: in CONNECT from its command line
+//   prompt()               palvex at its prompt;  command(text)  one command typed there
+//   typeconnect(commands)  the commands, then CONNECT, as typed at the prompt
 //   waitprompts(n)         until n prompts are on the screen
 //   screen()               the pane's rows, numbered, for failure messages
 #include <gtest/gtest.h>
@@ -22,23 +23,33 @@ struct session : ::testing::Test {
         ASSERT_TRUE(host.open());
     }
 
-    // palvex in CONNECT from its command line: the status line is drawn below the 24
-    // terminal rows.
-    void connect(const std::string &settings = "")
+    // palvex in CONNECT from its command line.
+    void connect()
     {
-        ASSERT_TRUE(p.start(host, {"-c"}, settings));
+        ASSERT_TRUE(p.start(host, {"-c"}));
         ASSERT_TRUE(p.waitrow(25, " Palvex ", 10000)) << screen();
     }
 
-    // palvex at its prompt, then CONNECT as typed.
-    void prompt(const std::string &settings = "")
+    // palvex at its prompt; then commands as typed there, each until the next prompt.
+    void prompt()
     {
-        ASSERT_TRUE(p.start(host, {}, settings));
+        ASSERT_TRUE(p.start(host, {}));
         ASSERT_TRUE(p.waitscreen("Palvex>", 10000)) << screen();
     }
 
-    void typeconnect()
+    void command(const std::string &text)
     {
+        int n = prompts();
+        p.keys(text);
+        p.hexkeys("\r");
+        ASSERT_TRUE(waitprompts(n + 1)) << screen();
+    }
+
+    // CONNECT as typed at the prompt, after the commands given.
+    void typeconnect(const std::vector<std::string> &first = {})
+    {
+        for (const auto &c : first)
+            command(c);
         p.keys("connect");
         p.hexkeys("\r");
         ASSERT_TRUE(p.waitrow(25, " Palvex ", 10000)) << screen();

@@ -216,7 +216,9 @@ TEST_F(session, TheCommandProcessorFromConnectAndBack)
 // the status line excepted, and changes nothing on the screen.
 TEST_F(session, AVisibleBellFlashesTheRowsForAMoment)
 {
-    connect("tt_bell=2");
+    prompt();
+    typeconnect({"set terminal color terminal-screen lgray black",
+                 "set terminal color status-line black cyan", "set bell visible"});
     host.send("bell");
     ASSERT_TRUE(p.waitrow(1, "bell")) << screen();
     const std::string normal = "\033[37m\033[40mbell", flashed = "\033[30m\033[47mbell";

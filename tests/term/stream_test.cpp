@@ -79,7 +79,8 @@ TEST_F(session, AStreamIsDrawnAtMostTenTimesASecond)
 // so the limit above is the updater's, not the sampling's.
 TEST_F(session, SmoothModeDrawsEveryChange)
 {
-    connect("scrupdset=1");
+    prompt();
+    typeconnect({"set terminal screen-update smooth"});
     streamer s(host);
     ASSERT_TRUE(p.waitrow(24, "stream")) << screen();
     drawing d = sample(p, 3000);
@@ -171,7 +172,8 @@ std::string terminaltext(const std::string &raw, int *controls)
 // screen with no changes is not drawn again.
 TEST_F(session, TheTerminalGetsNoHostControlsAndNothingWhileIdle)
 {
-    connect("termdebug=1");
+    prompt();
+    typeconnect({"set terminal debug on"});
     std::string raw = p.dir + "/raw";
     ASSERT_EQ(p.tmux({"pipe-pane", "-o", "-t", "t", "cat >> " + shquote(raw)}), 0);
     std::string all;
