@@ -76,6 +76,12 @@ char *dial_dirname = nullptr;
 FILE *dial_dirfp = nullptr;
 
 
+// --- network ---
+int tn_newline = 2;
+int tn_binnewline = 0;
+char tcpsrvaddr[64] = "";
+
+
 // --- file transfer ---
 const char *cmarg = "";
 const char *cmarg2 = "";

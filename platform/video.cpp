@@ -267,8 +267,9 @@ int video_getmode(int *r, int *c)
     takesize();
     *r = rows;
     *c = cols;
+    int rc = isatty(outfd) ? 0 : -1;
     pthread_mutex_unlock(&lock);
-    return 0;
+    return rc;
 }
 
 int video_setmode(int r, int c)

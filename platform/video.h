@@ -8,7 +8,8 @@
 // alternate screen, so the user's own screen is kept until video_cmdscreen gives it back.
 //
 //   video_getmode(&rows, &cols)   the logical size: the terminal's at the first call (25 x 80
-//                                 when it has none), afterwards only what video_setmode set
+//                                 when it has none), afterwards only what video_setmode set;
+//                                 0, -1 when the screen goes to no terminal
 //   video_setmode(rows, cols)     a new logical size (1..VIDEO_MAXROWS, 1..VIDEO_MAXCOLS), every
 //                                 cell blank; 0, -1 refused
 //   video_wrtcells(cells, n, row, col)  n cells (byte, attribute pairs) from row, col on,

@@ -18,7 +18,7 @@
 #include "sys/line.h"
 #include "sys/startup.h"
 #include "sys/syscmd.h"
-#include "term/emul.h"
+#include "term/emulator.h"
 #include "term/gset.h"
 #include "term/helpbox.h"
 #include "term/keys.h"
@@ -139,7 +139,9 @@ int ttgcwsiz()
 int ttgwsiz()
 {
     viomode m;
-    vgetmode(&m);
+    // Without a terminal there is no size to read: what the settings say stands.
+    if (vgetmode(&m) != 0)
+        return tt_rows > 0 && tt_cols > 0;
     if (m.rows - 1 != tt_rows || m.cols != tt_cols) {
         tt_rows = m.rows - 1;
         tt_cols = m.cols;

@@ -3,7 +3,7 @@
 
 #include "cmd/log.h"
 #include "cmd/settings.h"
-#include "term/emul.h"
+#include "term/emulator.h"
 #include "term/linereader.h"
 
 int debugbold = 0;

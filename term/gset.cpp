@@ -1,5 +1,5 @@
-// Terminal types and the character-set slots: what the line reader applies to each
-// received character.
+// The terminal types, and the character-set slots as the line reader applies them to
+// each received character.
 #include "term/gset.h"
 
 #include "charset/csdesc.h"

@@ -11,7 +11,7 @@
 #include "platform/thread.h"
 #include "sys/line.h"
 #include "term/connect.h"
-#include "term/emul.h"
+#include "term/emulator.h"
 #include "term/gset.h"
 #include "term/sessionlog.h"
 

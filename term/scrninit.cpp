@@ -3,7 +3,7 @@
 
 #include "cmd/settings.h"
 #include "net/telnet.h"
-#include "term/emul.h"
+#include "term/emulator.h"
 #include "term/screenmode.h"
 #include "term/scrollback.h"
 #include "term/updater.h"

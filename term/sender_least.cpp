@@ -10,7 +10,7 @@
 #include "sys/console.h"
 #include "sys/line.h"
 #include "term/connect.h"
-#include "term/emul.h"
+#include "term/emulator.h"
 #include "term/ringbell.h"
 #include "term/sessionlog.h"
 

@@ -11,7 +11,7 @@
 #include "platform/video.h"
 #include "sys/alarm.h"
 #include "term/connect.h"
-#include "term/emul.h"
+#include "term/emulator.h"
 #include "term/markmode.h"
 #include "term/mouse.h"
 #include "term/ringbell.h"

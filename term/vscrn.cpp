@@ -10,7 +10,7 @@
 #include "sys/alarm.h"
 #include "sys/console.h"
 #include "term/connect.h"
-#include "term/emul.h"
+#include "term/emulator.h"
 #include "term/markmode.h"
 #include "term/screenmode.h"
 #include "term/scrollback.h"

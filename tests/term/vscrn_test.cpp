@@ -12,7 +12,7 @@
 #include "sys/alarm.h"
 #include "sys/startup.h"
 #include "term/connect.h"
-#include "term/emul.h"
+#include "term/emulator.h"
 #include "term/scrollback.h"
 #include "term/vscrn.h"
 

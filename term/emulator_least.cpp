@@ -1,7 +1,7 @@
 // Least emulator until the escape-sequence emulator is built: plain text with CR, LF,
 // BS and BEL. Escape sequences and strings are recognised only so far as to be skipped,
 // and the debug display shows everything as it comes.
-#include "term/emul.h"
+#include "term/emulator.h"
 
 #include "cmd/settings.h"
 #include "term/connect.h"
