@@ -50,19 +50,7 @@ struct tcphost {
 
     std::string takeuntil(const std::string &text, int ms)
     {
-        std::string got;
-        long end = now_ms() + ms;
-        while (got.find(text) == std::string::npos && now_ms() < end) {
-            pollfd p = {conn, POLLIN, 0};
-            if (poll(&p, 1, (int)(end - now_ms())) <= 0)
-                break;
-            char b[512];
-            ssize_t n = read(conn, b, sizeof b);
-            if (n <= 0)
-                break;
-            got.append(b, (size_t)n);
-        }
-        return got;
+        return ::takeuntil(conn, text, ms);
     }
 
     void hangup()

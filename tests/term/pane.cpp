@@ -93,10 +93,15 @@ std::string hostline::take(int ms, size_t n)
     return readwhile(master, ms, [n](const std::string &g) { return !n || g.size() < n; });
 }
 
+std::string takeuntil(int fd, const std::string &text, int ms)
+{
+    return readwhile(fd, ms,
+                     [&text](const std::string &g) { return g.find(text) == std::string::npos; });
+}
+
 std::string hostline::takeuntil(const std::string &text, int ms)
 {
-    return readwhile(master, ms,
-                     [&text](const std::string &g) { return g.find(text) == std::string::npos; });
+    return ::takeuntil(master, text, ms);
 }
 
 void hostline::hangup()

@@ -59,3 +59,4 @@ struct pane {
 
 long now_ms();
 std::string shquote(const std::string &s);
+std::string takeuntil(int fd, const std::string &text, int ms);   // what fd gives until text
