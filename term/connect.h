@@ -15,6 +15,8 @@
 //   conkbdhandler(arg)        CONNECT's keyboard handler thread
 #include <cstdint>
 
+#include "platform/sem.h"
+
 #define CONMSGLEN 512
 #define ANSWERBACKLEN 80
 
@@ -61,6 +63,8 @@ extern int cmd_cols;
 extern unsigned char colorcmd;
 extern scrnstate cmdscreen;
 extern scrnstate conscreen;
+extern hev readerstart;       // posted by the line reader once it runs
+extern hev kbdhstart;         // posted by the keyboard handler once it runs
 
 int isconactive();
 void setconactive(int v);

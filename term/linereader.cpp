@@ -18,8 +18,6 @@
 int c1pending = 0;
 int c1split[2] = {0, 0};
 
-extern hev readerstart;
-
 enum { ESC = 27, IAC = 255 };
 
 int tnrdcb(int)
