@@ -9,6 +9,9 @@
 
 char inpbuf[INPBUFSIZ + 1];
 int inpbufp = 0;
+char inchar[2];
+int incount = 0;
+int inmatch = 0;
 
 int doinput(int, char **)
 {
