@@ -46,6 +46,11 @@ static int sevenbit(int set)
     return set < NFILECS && fcsinfo[set].size == 128;
 }
 
+// The screen has no input to put a spelled-out second character in front of: it is dropped.
+static void dropsecond(int)
+{
+}
+
 int gsetrx(int c)
 {
     int slot;
@@ -67,6 +72,8 @@ int gsetrx(int c)
         if (sevenbit(g->set))
             c &= 0x7F;
     }
+    if (g->rx1 || g->rx2)
+        cs2sink = dropsecond;
     if (g->rx1)
         c = g->rx1(c) & 0xFF;
     if (g->rx2)
