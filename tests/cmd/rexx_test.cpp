@@ -104,6 +104,7 @@ struct intrcase {
     const char *running;     // shows once it runs
     const char *never;       // what an interrupt that did not stop everything would show
     int halted;              // programs that the interpreter reports interrupted
+    bool brk = false;        // Ctrl-Break (Ctrl-\\ on a terminal) instead of Ctrl-C
 };
 
 }
@@ -116,17 +117,22 @@ TEST_F(atprompt, CtrlCHaltsTheProgram)
     const intrcase cases[] = {
         {"REXX code running", "rexx say 'loop' || 'ing'; do forever; nop; end", "looping", nullptr, 1},
         {"a command the program sent running",
-         "rexx say 'st' || 'arted'; 'rexx do forever; nop; end'; say 'outer-went-on'", "started",
+         "rexx 'rexx say ''st'' || ''arted''; do forever; nop; end'; say 'outer-went-on'", "started",
          "outer-went-on", 2},
         {"a macro that runs the program",
          "define spin rexx say 'spin' || 'ning'; do forever; nop; end, echo macro-went-on\rspin",
          "spinning", "macro-went-on", 1},
+        {"Ctrl-Break, which the interpreter leaves to us", "rexx say 'brea' || 'king'; do forever; nop; end",
+         "breaking", nullptr, 1, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         user.type(std::string(c.command) + "\r");
         ASSERT_TRUE(user.expect(c.running, 5000)) << user.fresh();
-        user.interrupt();
+        if (c.brk)
+            user.quit();
+        else
+            user.interrupt();
         // Each program is halted by the interpreter, not left behind by a jump.
         for (int i = 0; i < c.halted; i++)
             ASSERT_TRUE(user.expect("Program interrupted", 5000)) << user.fresh();
