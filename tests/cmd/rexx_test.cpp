@@ -36,6 +36,8 @@ TEST(rexx, ProgramsDrivePalvex)
     const rexxcase cases[] = {
         {"the result is kept for \\v(rexx)",
          "rexx return 'abc'\necho [\\v(rexx)]\n", {"[abc]"}, {}},
+        {"palvex's variables reach the program through backslash evaluation",
+         "define \\%b seven\nrexx return '\\%b' || 1\necho [\\v(rexx)]\n", {"[seven1]"}, {}},
         {"SAY writes to the screen",
          "rexx say 'from' 'rexx'\n", {"from rexx"}, {}},
         {"a command sent to the environment runs, its macro defined and used",
