@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <string>
+#include <termios.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -89,7 +90,8 @@ TEST_F(serpty, WriteThatMovesNothingTimesOut)
     int err;
     int fd = ser_open(path, &err);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(ser_setline(fd, 0), 0);
+    ASSERT_EQ(ser_stageline(fd, 0), 0);
+    ASSERT_EQ(ser_apply(fd), 0);
     std::string chunk(4096, 'w');
     int total = 0;
     for (;;) {
@@ -109,7 +111,66 @@ TEST_F(serpty, WriteThatMovesNothingTimesOut)
     EXPECT_GE(ms, 190);
     EXPECT_LT(ms, 2000);
     EXPECT_EQ(ser_outheld(fd), 1);
+    ser_restore(fd);
     ser_close(fd);
+}
+
+// Catches a stage that writes the port at once, an apply that starts from
+// settings the port no longer holds, a failed step that leaks into the next
+// apply, and an original lost after several applies.
+TEST_F(serpty, SettingsAreStagedThenAppliedInOneStep)
+{
+    termios orig;
+    ASSERT_EQ(tcgetattr(slave, &orig), 0);
+    ASSERT_EQ(ser_save(slave), 0);
+    ASSERT_EQ(ser_stagespeed(slave, 19200), 0);
+    ASSERT_EQ(ser_stageline(slave, 2), 0);
+    ASSERT_EQ(ser_stageflow(slave, SFLOW_RTSCTS), 0);
+    ASSERT_EQ(ser_stagelocal(slave, 1), 0);
+    termios t;
+    ASSERT_EQ(tcgetattr(master, &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), cfgetospeed(&orig)) << "a stage reached the port";
+    EXPECT_EQ(t.c_lflag, orig.c_lflag);
+    ASSERT_EQ(ser_apply(slave), 0);
+    ASSERT_EQ(tcgetattr(master, &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), (speed_t)B19200);
+    EXPECT_TRUE(t.c_cflag & CSTOPB);
+    EXPECT_TRUE(t.c_cflag & CRTSCTS);
+    EXPECT_TRUE(t.c_cflag & CLOCAL);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
+
+    // someone else turns echo back on: the next stage keeps it
+    t.c_lflag |= ECHO;
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+    ASSERT_EQ(ser_stageflow(slave, SFLOW_XONXOFF), 0);
+    ASSERT_EQ(ser_apply(slave), 0);
+    ASSERT_EQ(tcgetattr(master, &t), 0);
+    EXPECT_TRUE(t.c_lflag & ECHO);
+    EXPECT_TRUE(t.c_iflag & IXON);
+    EXPECT_FALSE(t.c_cflag & CRTSCTS);
+
+    // a speed the port lacks is refused; what was staged before it is dropped
+    ASSERT_EQ(ser_stagelocal(slave, 0), 0);
+    EXPECT_EQ(ser_stagespeed(slave, 12345), -1);
+    ser_unstage(slave);
+    EXPECT_EQ(ser_apply(slave), 0);
+    ASSERT_EQ(tcgetattr(master, &t), 0);
+    EXPECT_TRUE(t.c_cflag & CLOCAL);
+
+    ASSERT_EQ(ser_restore(slave), 0);
+    ASSERT_EQ(tcgetattr(master, &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), cfgetospeed(&orig));
+    EXPECT_EQ(t.c_cflag, orig.c_cflag);
+    EXPECT_EQ(t.c_iflag, orig.c_iflag);
+    EXPECT_EQ(t.c_lflag, orig.c_lflag);
+
+    // a descriptor that is no terminal takes no settings
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    EXPECT_EQ(ser_stageline(p[0], 0), -1);
+    EXPECT_EQ(ser_apply(p[0]), 0) << "nothing was staged";
+    close(p[0]);
+    close(p[1]);
 }
 
 TEST(serial, FillReportsTimeOutDataAndEndOfFile)
