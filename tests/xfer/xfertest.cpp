@@ -1,5 +1,7 @@
 #include "xfertest.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -21,49 +23,13 @@
 
 void xfer_reset()
 {
-    bctr = 1;
-    for (int i = 0; i < 256; i++)
-        ctlpfx[i] = i < 32 || (i >= 127 && i < 160) || i == 255;
-    retrylimit = 10;
-    rptenable = 1;
-    myrptq = rptq = '~';
-    rptflg = 0;
-    ebq = '&';
-    ebqflg = 0;
-    ebqstate = -1;
-    sq = 'Y';
-    ctlq = myctlq = '#';
-    eol = seol = 13;
-    rstart = sstart = 1;
-    mypadn = npad = 0;
-    mypadc = padch = 0;
-    rcvtimeout = 10;
-    rtimo = timint = 7;
-    stimo_user = 0;
-    pktpause = 0;
-    urpsiz = rpsiz = 90;
-    spsiz = spmax = spsizuser = 90;
-    longpktreq = 0;
-    wslotr = 1;
-    wslotn = 1;
-    lpcapr = swcapr = atcapr = rscapr = lscapr = 1;
-    lpcapu = swcapu = atcapu = rscapu = lscapu = 0;
-    handshake = 0;
-    handshakech = 17;
-    srvtimeout = 0;
-    tcharset = 0;
-    fmask = 0xFF;
-    fnconv = 1;
-    parity = 0;
-    flow = 0;
-    binary = 0;
+    setdefaults();
     server = 0;
-    netconn = 0;
     ttnproto = PROTO_NONE;
     pktlogon = 0;
     lasttype = 0;
-    if (bigsbsiz != 90515 || bigrbsiz != 90515)
-        inibufs(90500, 90500);
+    if (inibufs(startsbsiz, startrbsiz) < 0)
+        ADD_FAILURE() << "no packet buffers";
     tinit();
     resetc();
 }
