@@ -14,7 +14,6 @@
 #include <sys/wait.h>
 #include <thread>
 
-using clk = std::chrono::steady_clock;
 
 static std::string bytes(std::initializer_list<int> v)
 {
@@ -98,9 +97,9 @@ TEST_F(linepty, TimeOutLeavesNoAlarmAndTheOldHandler)
     openline();
     sighandler_fn old = sig_install(SR_ALARM, recordusr1);
     char buf[32];
-    auto t0 = clk::now();
+    long t0 = mono_ms();
     EXPECT_EQ(ttinl(buf, sizeof buf, 1, 13, 1, 0), -1);
-    long ms = msince(t0);
+    long ms = (mono_ms() - t0);
     EXPECT_GE(ms, 950);
     EXPECT_LE(ms, 3000);
     EXPECT_EQ(buf[0], 0);
@@ -133,9 +132,9 @@ TEST_F(linepty, ManyTimeOutsInARowAllFire)
     char buf[32];
     for (int i = 0; i < 4; i++) {
         SCOPED_TRACE(i);
-        auto t0 = clk::now();
+        long t0 = mono_ms();
         EXPECT_EQ(ttinl(buf, sizeof buf, 1, 13, 1, 0), -1);
-        EXPECT_LE(msince(t0), 2500);
+        EXPECT_LE((mono_ms() - t0), 2500);
     }
     // And a read after them still gets its packet.
     put("\x01#ok!");
@@ -173,16 +172,16 @@ TEST_F(linepty, InterruptDuringReadLeavesNoAlarm)
         pthread_kill(self, SIGINT);
     });
     char buf[32];
-    auto t0 = clk::now();
+    long t0 = mono_ms();
     EXPECT_EQ(interruptedread(buf, sizeof buf, 5), 1);
     ctrlc.join();
-    EXPECT_LT(msince(t0), 3000);
+    EXPECT_LT((mono_ms() - t0), 3000);
     EXPECT_EQ(alarm(0), 0);
     EXPECT_EQ(sig_install(SR_ALARM, recordusr1), recordusr1);
 
-    t0 = clk::now();
+    t0 = mono_ms();
     EXPECT_EQ(ttinl(buf, sizeof buf, 1, 13, 1, 0), -1);
-    EXPECT_LE(msince(t0), 2500);
+    EXPECT_LE((mono_ms() - t0), 2500);
     EXPECT_EQ(usr1seen.load(), 0);
     sig_install(SR_INT, SIGH_DFL);
     sig_install(SR_BREAK, SIGH_DFL);
@@ -192,18 +191,18 @@ TEST_F(linepty, InterruptDuringReadLeavesNoAlarm)
 TEST_F(linepty, ClosedOrDeadLineEndsThePacketRead)
 {
     char buf[32];
-    auto t0 = clk::now();
+    long t0 = mono_ms();
     EXPECT_EQ(ttinl(buf, sizeof buf, 5, 13, 1, 0), -1);
-    EXPECT_LT(msince(t0), 200);
+    EXPECT_LT((mono_ms() - t0), 200);
     openline();
     put("\x01#a");
     usleep(50000);
     close(master);
     master = -1;
-    t0 = clk::now();
+    t0 = mono_ms();
     EXPECT_EQ(ttinl(buf, sizeof buf, 0, 13, 1, 0), -1);
     EXPECT_EQ(ttinl(buf, sizeof buf, 5, 13, 1, 0), -1);
-    EXPECT_LT(msince(t0), 1000);
+    EXPECT_LT((mono_ms() - t0), 1000);
     EXPECT_EQ(alarm(0), 0);
 }
 

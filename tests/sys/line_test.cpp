@@ -14,7 +14,6 @@
 #include <sys/wait.h>
 #include <thread>
 
-using clk = std::chrono::steady_clock;
 
 // A name that the line layer cannot open gives the result its callers report.
 TEST_F(linepty, OpensByEveryKindOfName)
@@ -86,18 +85,15 @@ TEST_F(linepty, SameNameStaysOpenOtherNameClosesFirst)
 
     // A second pair: opening it closes the first line and puts its settings back.
     ASSERT_EQ(ttsetpkt(4800, 1, 0), 0);
-    int m2, s2;
-    char p2[128];
-    ASSERT_EQ(openpty(&m2, &s2, p2, nullptr, nullptr), 0);
-    ASSERT_EQ(ttopen(p2, &lcl, 0, 0), 0);
-    EXPECT_STREQ(ttopenname, p2);
+    ptypair second;
+    ASSERT_TRUE(second.open(false));
+    ASSERT_EQ(ttopen(second.name.c_str(), &lcl, 0, 0), 0);
+    EXPECT_STREQ(ttopenname, second.name.c_str());
     termios after = farend();
     EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
     EXPECT_EQ(after.c_iflag & IXON, before.c_iflag & IXON);
     EXPECT_EQ(after.c_lflag & ICANON, before.c_lflag & ICANON);
     ttclose();
-    close(m2);
-    close(s2);
 }
 
 TEST_F(linepty, PortHeldByAnotherIsRefused)
@@ -254,9 +250,9 @@ TEST_F(linepty, ReadsWaitAsLongAsAsked)
     } cases[] = {{-50, 450, 1500}, {1, 950, 2500}, {-5, 40, 1000}};
     for (auto &c : cases) {
         SCOPED_TRACE(c.timo);
-        auto t0 = clk::now();
+        long t0 = mono_ms();
         EXPECT_EQ(ttinc(c.timo), -1);
-        long ms = msince(t0);
+        long ms = (mono_ms() - t0);
         EXPECT_GE(ms, c.least);
         EXPECT_LE(ms, c.most);
     }
@@ -265,9 +261,9 @@ TEST_F(linepty, ReadsWaitAsLongAsAsked)
         usleep(300000);
         put("z");
     });
-    auto t0 = clk::now();
+    long t0 = mono_ms();
     EXPECT_EQ(ttinc(0), 'z');
-    EXPECT_GE(msince(t0), 250);
+    EXPECT_GE((mono_ms() - t0), 250);
     far.join();
 }
 
@@ -277,11 +273,11 @@ TEST_F(linepty, DeadLineEndsReadsInsteadOfSpinning)
     put("a");
     EXPECT_EQ(ttinc(2), 'a');
     close(master);
-    master = -1;
+    master = pty.master = -1;
     for (int i = 0; i < 3; i++) {
-        auto t0 = clk::now();
+        long t0 = mono_ms();
         EXPECT_EQ(ttinc(0), -1);
-        EXPECT_LT(msince(t0), 1000);
+        EXPECT_LT((mono_ms() - t0), 1000);
     }
     char buf[8];
     EXPECT_EQ(ttreadn(4, buf), 0);
@@ -353,7 +349,7 @@ TEST_F(linepty, LongWriteGoesOutWholeAndInOrder)
     std::thread far([&] {
         // A slow far end makes the writes partial.
         while (got.size() < big.size()) {
-            std::string part = take(2000, 1);
+            std::string part = pty.some(2000);
             if (part.empty())
                 break;
             got += part;
@@ -374,13 +370,18 @@ TEST_F(linepty, HeldOutputIsReportedAndTimesOut)
     openline();
     ASSERT_EQ(ttsetpkt(9600, 1, 0), 0);
     put("\x13");
-    usleep(100000);
+    ASSERT_TRUE(waitfor([] { return ser_outheld(ttyfd) == 1; }, 2000)) << "XOFF never held the line";
     EXPECT_GT(ttoci('a'), 0);
-    auto t0 = clk::now();
+    int was = ttwtimo;
+    ttwtimo = 50;
+    long t0 = mono_ms();
     EXPECT_EQ(ttwrite("stuck", 5), -1);
-    EXPECT_GE(msince(t0), 14000);
+    long ms = mono_ms() - t0;
+    ttwtimo = was;
+    EXPECT_GE(ms, 500);
+    EXPECT_LT(ms, 5000);
     put("\x11");
-    usleep(100000);
+    ASSERT_TRUE(waitfor([] { return ser_outheld(ttyfd) == 0; }, 2000)) << "XON never freed the line";
     EXPECT_EQ(ttoci('b'), 0);
     EXPECT_EQ(take(1000, 1), "b");
 }
@@ -427,14 +428,14 @@ TEST_F(linepty, BreakHoldsTheLine)
         std::thread far([&] {
             if (take(2000, 1) != "a")
                 return;
-            auto t0 = clk::now();
+            long t0 = mono_ms();
             if (take(4000, 1) == "b")
-                gap = msince(t0);
+                gap = (mono_ms() - t0);
         });
         ASSERT_EQ(ttputc('a'), 1);
-        auto t0 = clk::now();
+        long t0 = mono_ms();
         EXPECT_EQ(c.fn(), 0);
-        long held = msince(t0);
+        long held = (mono_ms() - t0);
         ASSERT_EQ(ttputc('b'), 1);
         far.join();
         EXPECT_GE(held, c.least);
@@ -458,9 +459,9 @@ TEST_F(linepty, HangupSeenFromTheFarEnd)
             usleep(20000);
         }
     });
-    auto t0 = clk::now();
+    long t0 = mono_ms();
     EXPECT_EQ(tthangup(), 1);
-    long ms = msince(t0);
+    long ms = (mono_ms() - t0);
     done = true;
     far.join();
     EXPECT_GE(ms, 950);
@@ -515,7 +516,6 @@ TEST(lineconsole, RemoteModeOverPipes)
         // The far end has gone: the write fails, the program goes on.
         while (ttinc(5) >= 0) {
         }
-        usleep(100000);
         if (ttwrite("more", 4) != -1)
             _exit(6);
         ttclose();

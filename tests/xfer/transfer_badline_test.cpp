@@ -52,7 +52,7 @@ TEST_P(BadLine, FileSurvives)
     peer ps, pv;
     ASSERT_TRUE(pv.start(v));
     ASSERT_TRUE(ps.start(s));
-    r.start(ps.pid, pv.pid, c.f);
+    r.start(c.f);
     EXPECT_EQ(ps.wait(90000), 0) << ps.output();
     EXPECT_EQ(pv.wait(10000), 0) << pv.output();
     r.stop();
@@ -100,7 +100,7 @@ TEST(BadLine, DeadLineEndsAtRetryLimit)
     ASSERT_TRUE(ps.start(s));
     faults f;
     f.cutafter = 20000;
-    r.start(ps.pid, pv.pid, f);
+    r.start(f);
     EXPECT_EQ(ps.wait(60000), 2) << ps.output();
     EXPECT_EQ(pv.wait(60000), 4) << pv.output();
     r.stop();

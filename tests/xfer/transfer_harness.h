@@ -5,11 +5,10 @@
 //   peerspec / peer     one palvex: its arguments, directory, standard input, and
 //                       optionally settings made before it starts (as SET would make
 //                       them); then its output and exit status
-//   ptypair             one pseudo-terminal pair in raw mode: the slave's name for one
-//                       peer, the master handed to the other as an inherited line
+//   ptypair             (harness/ptypair.h) the slave's name for one peer, the master
+//                       handed to the other as an inherited line
 //   relay               two pty pairs and a thread between their masters that copies
 //                       the bytes, dropping, damaging and delaying some when asked
-//   waitopen(pid, path) until the process holds path open (it opened its line)
 //   duo                 two peers on one pty pair
 //   files: writefile, readfile, randombytes, textlines
 #include <atomic>
@@ -18,6 +17,7 @@
 #include <sys/types.h>
 #include <thread>
 #include "harness/fileio.h"
+#include "harness/ptypair.h"
 #include <vector>
 
 struct peerspec {
@@ -46,13 +46,6 @@ struct peer {
     ~peer();
 };
 
-struct ptypair {
-    int master = -1, slave = -1;
-    std::string name;                   // the slave's path
-    bool open();
-    void close();
-    ~ptypair() { close(); }
-};
 
 struct faults {
     int drop = 0;        // per 10000 bytes: dropped
@@ -70,13 +63,12 @@ struct relay {
     std::thread th;
 
     bool open();
-    // Copies between the masters once both peers hold their lines.
-    void start(pid_t a, pid_t b, const faults &f);
+    // Copies between the masters once both peers opened their lines.
+    void start(const faults &f);
     void stop();
     ~relay() { stop(); }
 };
 
-bool waitopen(pid_t pid, const std::string &path, int ms = 10000);
 
 // Two peers on one pty pair, each in a scratch directory of its own: peer 0
 // names the slave as its line, peer 1 inherits the master.

@@ -2,13 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <time.h>
-#include <unistd.h>
 #include "cmd/logcmd.h"
 #include "cmd/settings.h"
 #include "net/telnet.h"
@@ -36,87 +29,17 @@ void xfer_reset()
 
 bool ptyline::open()
 {
-    char name[128];
-    if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+    if (!ptypair::open())
         return false;
-    termios t;
-    if (tcgetattr(master, &t) == 0) {
-        cfmakeraw(&t);
-        tcsetattr(master, TCSANOW, &t);
-    }
-    if (tcgetattr(slave, &t) == 0) {
-        cfmakeraw(&t);
-        tcsetattr(slave, TCSANOW, &t);
-    }
     int lcl = 1;
-    if (ttopen(name, &lcl, 0, 0) < 0)
+    if (ttopen(name.c_str(), &lcl, 0, 0) < 0)
         return false;
     return ttsetpkt(-1, 0, parity) == 0;
-}
-
-void ptyline::put(const std::string &bytes)
-{
-    size_t off = 0;
-    while (off < bytes.size()) {
-        ssize_t n = write(master, bytes.data() + off, bytes.size() - off);
-        if (n <= 0)
-            return;
-        off += (size_t)n;
-    }
-}
-
-static long now_ms()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
-
-std::string ptyline::get(int ms)
-{
-    std::string out;
-    long end = now_ms() + ms;
-    for (;;) {
-        long left = end - now_ms();
-        if (left < 0)
-            left = 0;
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, (int)left) <= 0)
-            return out;
-        char buf[4096];
-        ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0)
-            return out;
-        out.append(buf, (size_t)n);
-    }
-}
-
-std::string ptyline::getpkt(int ms)
-{
-    std::string out;
-    long end = now_ms() + ms;
-    while (out.empty() || (out.back() & 0x7F) != '\r') {
-        long left = end - now_ms();
-        if (left <= 0)
-            break;
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, (int)left) <= 0)
-            break;
-        char c;
-        if (read(master, &c, 1) != 1)
-            break;
-        out += c;
-    }
-    return out;
 }
 
 ptyline::~ptyline()
 {
     ttclose();
-    if (master >= 0)
-        close(master);
-    if (slave >= 0)
-        close(slave);
 }
 
 std::string frame(int type, int seq, const std::string &data, int bct)
