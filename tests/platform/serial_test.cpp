@@ -2,6 +2,8 @@
 // the one-pass reads and writes with their time-outs and end-of-file.
 #include <gtest/gtest.h>
 
+#include "harness/clock.h"
+#include "harness/ptypair.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
 
@@ -9,7 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pty.h>
 #include <string>
 #include <termios.h>
 #include <sys/file.h>
@@ -43,13 +44,15 @@ TEST(serial, LineNamesToDevices)
 }
 
 struct serpty : ::testing::Test {
+    ptypair pty;
     int master = -1, slave = -1;
-    char path[128];
-    void SetUp() override { ASSERT_EQ(openpty(&master, &slave, path, nullptr, nullptr), 0); }
-    void TearDown() override
+    const char *path = "";
+    void SetUp() override
     {
-        close(master);
-        close(slave);
+        ASSERT_TRUE(pty.open(false));
+        master = pty.master;
+        slave = pty.slave;
+        path = pty.name.c_str();
     }
 };
 
@@ -104,10 +107,9 @@ TEST_F(serpty, WriteThatMovesNothingTimesOut)
     }
     EXPECT_EQ(errno, ETIMEDOUT);
     EXPECT_GT(total, 0);
-    auto t0 = std::chrono::steady_clock::now();
+    long t0 = mono_ms();
     EXPECT_EQ(ser_write(fd, "x", 1, 200), 0);
-    long ms = (long)std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::steady_clock::now() - t0).count();
+    long ms = mono_ms() - t0;
     EXPECT_GE(ms, 190);
     EXPECT_LT(ms, 2000);
     EXPECT_EQ(ser_outheld(fd), 1);

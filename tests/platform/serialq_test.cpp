@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <fcntl.h>
-#include <pty.h>
 #include <string>
 #include <termios.h>
 #include <thread>

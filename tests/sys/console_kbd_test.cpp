@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <poll.h>
-#include <pty.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -13,6 +12,7 @@
 
 #include "harness/pty.h"
 #include "platform/term.h"
+#include "harness/ptypair.h"
 #include "sys/console.h"
 
 using namespace std::chrono_literals;
@@ -20,12 +20,15 @@ using namespace std::chrono_literals;
 // The keyboard thread reading the slave of a real pty pair, as it reads the
 // user's terminal; the test types on the master side.
 struct KbdThread : ::testing::Test {
+    ptypair pty;
     int master = -1, slave = -1;
     std::string rundir;
 
     void SetUp() override
     {
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        ASSERT_TRUE(pty.open(false));
+        master = pty.master;
+        slave = pty.slave;
         ASSERT_EQ(evtq_init(), 0);
         ASSERT_EQ(conopen(slave), 1);
         ASSERT_EQ(concooked(), 0);
@@ -39,14 +42,12 @@ struct KbdThread : ::testing::Test {
         platform_term_restore();
         conopen(-1);
         pmmode = 0;
-        close(master);
-        close(slave);
         unsetenv("XDG_RUNTIME_DIR");
         rmdir(rundir.c_str());
     }
     void type(const std::string &s)
     {
-        ASSERT_EQ(write(master, s.data(), s.size()), (ssize_t)s.size());
+        ASSERT_TRUE(pty.put(s));
     }
     std::vector<int> keys(size_t n)
     {

@@ -76,27 +76,6 @@ std::string XferFiles::tlogtext()
     return p == std::string::npos || p > all.size() ? "" : all.substr(p);
 }
 
-void putfile(const std::string &path, const std::string &data)
-{
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << data;
-}
-
-std::string getfile(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
-        return "<none>";
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool exists(const std::string &path)
-{
-    return access(path.c_str(), F_OK) == 0;
-}
-
 vt::vt(bool u) : cell(24, std::vector<std::string>(80, " ")), utf8(u) {}
 
 void vt::put(const std::string &s)

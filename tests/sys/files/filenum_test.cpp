@@ -5,11 +5,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "cmd/settings.h"
 #include "filetest.h"
+#include "harness/ptypair.h"
 #include "sys/files/files.h"
 #include "sys/startup.h"
 
@@ -210,13 +210,12 @@ static int openstdin()
 // Catches standard input taken from the keyboard, and piped input not read.
 TEST_F(FileNumbers, StandardInputOnlyWhenRedirected)
 {
-    int master, slave;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ptypair pty;
+    ASSERT_TRUE(pty.open(false));
     std::string err;
-    EXPECT_EQ(inchild(slave, openstdin, err), 10);
+    EXPECT_EQ(inchild(pty.slave, openstdin, err), 10);
     EXPECT_NE(err.find("Terminal input not allowed"), std::string::npos) << err;
-    close(master);
-    close(slave);
+    pty.close();
 
     int p[2];
     ASSERT_EQ(pipe(p), 0);
