@@ -59,6 +59,15 @@ TEST_P(BadLine, FileSurvives)
     RecordProperty("dropped", (int)r.dropped);
     RecordProperty("damaged", (int)r.damaged);
     RecordProperty("delayed", (int)r.delayed);
+    RecordProperty("sent", (int)r.watch.packets[0]);
+    RecordProperty("resent", (int)r.watch.resent);
+    RecordProperty("naks", (int)r.watch.naks);
+    RecordProperty("misanswered", (int)r.watch.misanswered);
+    // A NAK is answered with the packet it names: a resend of another one while
+    // it waits costs a time-out. A few come from the sender's own time-outs,
+    // more when the line holds bytes back for longer than a time-out.
+    EXPECT_LE(r.watch.misanswered, r.watch.naks / 4 + r.delayed + 2)
+        << r.watch.naks << " NAKs of packets in the window, " << r.watch.resent << " resends";
     EXPECT_GT(r.dropped + r.damaged + r.delayed, 2) << "the line was hardly bad at all";
     bool ok;
     std::string got = readfile(rdir + "/f.dat", &ok);

@@ -232,6 +232,56 @@ bool relay::open()
     return side[0].open() && side[1].open() && side[0].watchflush() && side[1].watchflush();
 }
 
+void pktwatch::feed(int dir, char c, bool hit)
+{
+    std::string &p = cur[dir];
+    if (c == '\1') {
+        p.assign(1, c);
+        curhit[dir] = hit;
+        return;
+    }
+    if (p.empty())
+        return;
+    p += c;
+    curhit[dir] = curhit[dir] || hit;
+    if (c == '\r') {
+        if (p.size() > 3 && (unsigned char)p[2] >= 32 && (unsigned char)p[2] < 96)
+            done(dir);
+        p.clear();
+    }
+}
+
+void pktwatch::done(int dir)
+{
+    const std::string &p = cur[dir];
+    int seq = (unsigned char)p[2] - 32;
+    packets[dir]++;
+    if (dir == 1) {
+        // A NAK for a packet of side 0's window (sent at most 32 new packets
+        // ago); one for a packet not sent yet may be answered otherwise.
+        if (p[3] == 'N' && !curhit[1] && !last[seq].empty() && fresh - sentat[seq] <= 32 &&
+            !asked[seq]) {
+            naks++;
+            asked[seq] = true;
+            nasked++;
+        }
+        return;
+    }
+    if (last[seq] != p) {
+        last[seq] = p;
+        sentat[seq] = ++fresh;
+        asked[seq] = false;
+        return;
+    }
+    resent++;
+    if (asked[seq]) {
+        asked[seq] = false;
+        nasked--;
+    } else if (nasked > 0) {
+        misanswered++;
+    }
+}
+
 void relay::start(const faults &f)
 {
     int m0 = side[0].master, m1 = side[1].master;
@@ -258,16 +308,16 @@ void relay::start(const faults &f)
                 }
                 ssize_t o = 0;
                 for (ssize_t k = 0; k < n; k++) {
-                    if (f.cutafter >= 0 && moved + o >= f.cutafter) {
-                        dropped++;
-                        continue;
-                    }
-                    if (f.drop && per(rng) < f.drop) {
-                        dropped++;
-                        continue;
-                    }
                     char c = buf[k];
-                    if (f.damage && per(rng) < f.damage) {
+                    if ((f.cutafter >= 0 && moved + o >= f.cutafter) ||
+                        (f.drop && per(rng) < f.drop)) {
+                        dropped++;
+                        watch.feed(i, c, true);
+                        continue;
+                    }
+                    bool hit = f.damage && per(rng) < f.damage;
+                    watch.feed(i, c, hit);
+                    if (hit) {
                         damaged++;
                         c ^= (char)(1 << (per(rng) % 7));
                     }

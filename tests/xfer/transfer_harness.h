@@ -56,10 +56,30 @@ struct faults {
     long cutafter = -1;  // bytes passed before the line goes dead; -1 never
 };
 
+// The packets of both directions as their senders wrote them, before any
+// fault. Side 0's packets that repeat byte for byte the last one under their
+// sequence number are resends; a NAK from side 1 that passed intact and names
+// a packet of side 0's window is answered by resending that packet, and a
+// resend of another packet while such a NAK waits is misanswered.
+struct pktwatch {
+    long packets[2] = {}, resent = 0, naks = 0, misanswered = 0;
+    void feed(int dir, char c, bool hit);   // one byte, and whether a fault changed or dropped it
+private:
+    std::string cur[2];         // the packets being collected, from their start characters
+    bool curhit[2] = {};
+    std::string last[64];       // side 0's last packet under each sequence number
+    long sentat[64] = {};       // when it was first sent, in side 0's new packets
+    long fresh = 0;
+    bool asked[64] = {};        // NAKed to side 0, not answered yet
+    int nasked = 0;
+    void done(int dir);
+};
+
 struct relay {
     ptypair side[2];
     std::atomic<bool> stopping{false};
     std::atomic<long> dropped{0}, damaged{0}, delayed{0}, moved{0};
+    pktwatch watch;             // what the peers sent (read after stop)
     std::thread th;
 
     bool open();
