@@ -49,9 +49,13 @@ struct StackTest : ::testing::Test {
         ::testing::internal::CaptureStdout();
     }
 
+    // What the test printed, with gtest's own failure reports among it, is
+    // shown when the test failed.
     void TearDown() override
     {
-        out();
+        std::string s = out();
+        if (HasFailure())
+            std::fprintf(stderr, "%s", s.c_str());
     }
 
     static std::string out()
