@@ -4,8 +4,8 @@
 //
 //   asuser(fn)     fn() in a child process: as "nobody" when the test runs as root
 //                  (after making the working directory searchable for it), else as
-//                  the test's own user; fn's result (0..255) as the child's exit
-//                  status, -1 when the child could not drop its rights or died
+//                  the test's own user; fn's result (0..254), 128 + the signal that
+//                  ended it, or -1 when it could not drop its rights or hung (30 s)
 #include <cstdio>
 #include <functional>
 #include <grp.h>
@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "harness/child.h"
 
 inline int asuser(const std::function<int()> &fn)
 {
@@ -33,8 +35,6 @@ inline int asuser(const std::function<int()> &fn)
         std::fflush(nullptr);
         _exit(r & 0xFF);
     }
-    int st;
-    if (waitpid(pid, &st, 0) != pid || !WIFEXITED(st) || WEXITSTATUS(st) == 255)
-        return -1;
-    return WEXITSTATUS(st);
+    int r = waitchild(pid, 30000);
+    return r == 255 ? -1 : r;
 }

@@ -1,6 +1,7 @@
 #include "harness/pty.h"
 
 #include "harness/clock.h"
+#include "harness/child.h"
 #include "harness/ptypair.h"
 
 #include <cerrno>
@@ -95,6 +96,13 @@ bool ptyproc::absent(const std::string &text, int ms)
     return out.find(text, seen) == std::string::npos;
 }
 
+bool ptyproc::shows(const std::string &text, int ms)
+{
+    return readuntil(master, out, [&](const std::string &s) {
+        return s.find(text) != std::string::npos;
+    }, ms) > 0;
+}
+
 void ptyproc::drain(int ms)
 {
     readuntil(master, out, [](const std::string &) { return false; }, ms);
@@ -130,6 +138,7 @@ int ptyproc::wait_exit(int ms)
 {
     if (pid <= 0)
         return -1;
+    // Its output is read meanwhile, so a program that writes a lot is not stuck.
     long end = mono_ms() + ms;
     for (;;) {
         int st;
@@ -140,8 +149,7 @@ int ptyproc::wait_exit(int ms)
             return exit_code(st);
         }
         if (mono_ms() >= end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &st, 0);
+            endchild(pid);
             pid = -1;
             return -1;
         }
@@ -153,11 +161,8 @@ int ptyproc::wait_exit(int ms)
 
 ptyproc::~ptyproc()
 {
-    if (pid > 0) {
-        kill(pid, SIGKILL);
-        int st;
-        waitpid(pid, &st, 0);
-    }
+    if (pid > 0)
+        endchild(pid);
     if (master >= 0)
         close(master);
 }
@@ -229,19 +234,8 @@ int runpiped(const std::vector<std::string> &args, const std::string &input, std
     if (wfd >= 0)
         close(wfd);
     close(outp[0]);
-    int st = 0;
-    for (;;) {
-        pid_t r = waitpid(pid, &st, WNOHANG);
-        if (r == pid)
-            break;
-        if (mono_ms() >= end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &st, 0);
-            return -1;
-        }
-        usleep(10000);
-    }
-    return exit_code(st);
+    long left = end - mono_ms();
+    return waitchild(pid, left > 0 ? left : 0);
 }
 
 std::string scratch_dir()

@@ -2,6 +2,7 @@
 // from a real pseudo-terminal, time-outs that fire every time, interrupts
 // that leave no alarm behind, and termination requests that still end us.
 #include "linepty.h"
+#include "harness/child.h"
 
 #include "platform/sem.h"
 #include "platform/signals.h"
@@ -196,9 +197,9 @@ TEST_F(linepty, ClosedOrDeadLineEndsThePacketRead)
     EXPECT_LT((mono_ms() - t0), 200);
     openline();
     put("\x01#a");
-    usleep(50000);
+    ASSERT_TRUE(waiting(3));
     close(master);
-    master = -1;
+    master = pty.master = -1;
     t0 = mono_ms();
     EXPECT_EQ(ttinl(buf, sizeof buf, 0, 13, 1, 0), -1);
     EXPECT_EQ(ttinl(buf, sizeof buf, 5, 13, 1, 0), -1);
@@ -245,7 +246,11 @@ TEST_F(linepty, StaleExpiryCannotCutANewReadShort)
     sigaddset(&term, SIGTERM);
     ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &term, &was), 0);
     alarm(1);
-    usleep(1500000);         // fired; its signal waits
+    // fired: its signal waits
+    ASSERT_TRUE(waitfor([] {
+        sigset_t p;
+        return sigpending(&p) == 0 && sigismember(&p, SIGTERM);
+    }, 5000)) << "the alarm never fired";
     alarm(0);
     ASSERT_EQ(pthread_sigmask(SIG_SETMASK, &was, nullptr), 0);
     EXPECT_EQ(usr1seen.load(), 0);
@@ -266,9 +271,7 @@ static int runchild(void (*fn)())
         fn();
         _exit(0);
     }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return st;
+    return waitchild(pid, 10000);
 }
 
 static void outsideterm()
@@ -303,15 +306,9 @@ static void alarmtermnotfatal()
 // through whatever handled it before the alarm.
 TEST(alarm, OutsideTerminationStillEndsTheProgram)
 {
-    int st = runchild(outsideterm);
-    EXPECT_TRUE(WIFSIGNALED(st));
-    EXPECT_EQ(WTERMSIG(st), SIGTERM);
-    st = runchild(outsidetermchained);
-    ASSERT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(WEXITSTATUS(st), 7);
-    st = runchild(alarmtermnotfatal);
-    ASSERT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(WEXITSTATUS(st), 5);
+    EXPECT_EQ(runchild(outsideterm), 128 + SIGTERM);
+    EXPECT_EQ(runchild(outsidetermchained), 7);
+    EXPECT_EQ(runchild(alarmtermnotfatal), 5);
 }
 
 // The terminal's mutexes through their wrappers: a limit is honoured while

@@ -12,6 +12,7 @@
 
 #include "harness/pty.h"
 #include "platform/term.h"
+#include "harness/clock.h"
 #include "harness/ptypair.h"
 #include "sys/console.h"
 
@@ -150,16 +151,6 @@ TEST_F(KbdThread, NoKeyboardNothingRead)
     close(p[1]);
 }
 
-static bool wait_for(const volatile int &flag, int value, int ms)
-{
-    for (int i = 0; i < ms / 10; i++) {
-        if (flag == value)
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return flag == value;
-}
-
 static size_t count(const std::string &text, const std::string &what)
 {
     size_t n = 0;
@@ -176,7 +167,7 @@ TEST_F(KbdThread, FrontEndMissing)
     ASSERT_TRUE(out.start(1));
     pmmode = 1;
     ASSERT_EQ(KbdHandlerInit(), 0);
-    bool fell_back = wait_for(pmmode, 0, 2000);
+    bool fell_back = waitfor([] { return *(const volatile int *)&pmmode == 0; }, 2000);
     type("k");
     std::vector<int> got = keys(1);
     KbdHandlerCleanup();
@@ -224,7 +215,7 @@ TEST_F(KbdThread, FrontEndPipe)
     close(fe);
     close(l);
     unlink(a.sun_path);
-    bool fell_back = wait_for(pmmode, 0, 2000);
+    bool fell_back = waitfor([] { return *(const volatile int *)&pmmode == 0; }, 2000);
     type("w");
     std::vector<int> got = keys(1);
     std::string text = out.stop();

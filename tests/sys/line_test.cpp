@@ -3,6 +3,8 @@
 // writes, modem control, and the settings put back at close and at exit.
 #include "linepty.h"
 
+#include "harness/child.h"
+
 #include "net/netline.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
@@ -216,10 +218,7 @@ TEST_F(linepty, SavedSettingsComeBackAtExit)
             _exit(3);
         exit(0);             // without ttclose
     }
-    int st;
-    ASSERT_EQ(waitpid(pid, &st, 0), pid);
-    ASSERT_TRUE(WIFEXITED(st));
-    ASSERT_EQ(WEXITSTATUS(st), 0);
+    ASSERT_EQ(waitchild(pid, 10000), 0);
     termios after = farend();
     EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
     EXPECT_EQ(after.c_cflag & CRTSCTS, before.c_cflag & CRTSCTS);
@@ -526,13 +525,10 @@ TEST(lineconsole, RemoteModeOverPipes)
     close(in[0]);
     close(out[1]);
     ASSERT_EQ(write(in[1], "junk\x01#abc\r", 10), 10);
-    char buf[16];
-    ssize_t n = read(out[0], buf, sizeof buf);
-    EXPECT_EQ(std::string(buf, n > 0 ? n : 0), "\x01#abc\r");
+    std::string echoed;
+    readuntil(out[0], echoed, [](const std::string &s) { return s.size() >= 6; }, 5000);
+    EXPECT_EQ(echoed, "\x01#abc\r");
     close(out[0]);
     close(in[1]);
-    int st;
-    ASSERT_EQ(waitpid(pid, &st, 0), pid);
-    ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
-    EXPECT_EQ(WEXITSTATUS(st), 0);
+    EXPECT_EQ(waitchild(pid, 10000), 0);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "harness/pty.h"
+#include "harness/watchdog.h"
 #include "transfer_harness.h"
 
 namespace {
@@ -31,6 +32,7 @@ const char quick[] = "rtimo=1 stimo_user=1 ";
 TEST_P(BadLine, FileSurvives)
 {
     const badcase &c = GetParam();
+    watchdog_allow(110000);     // its own waits below end it sooner, with their messages
     relay r;
     ASSERT_TRUE(r.open());
     std::string sdir = scratch_dir(), rdir = scratch_dir();
@@ -94,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 // receiver after its NAKs; each says so and fails with its activity's bit.
 TEST(BadLine, DeadLineEndsAtRetryLimit)
 {
+    watchdog_allow(110000);
     relay r;
     ASSERT_TRUE(r.open());
     std::string sdir = scratch_dir(), rdir = scratch_dir();

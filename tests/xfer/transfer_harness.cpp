@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "harness/clock.h"
+#include "harness/child.h"
 #include "harness/peerset.h"
 #include "harness/pty.h"
 #include "cmd/cmdline.h"
@@ -143,24 +144,9 @@ int peer::wait(int ms)
 {
     if (pid < 0)
         return status;
-    long end = mono_ms() + ms;
-    for (;;) {
-        int st;
-        pid_t r = waitpid(pid, &st, WNOHANG);
-        if (r == pid) {
-            pid = -1;
-            status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-            return status;
-        }
-        if (mono_ms() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &st, 0);
-            pid = -1;
-            status = -1;
-            return -1;
-        }
-        usleep(5000);
-    }
+    status = waitchild(pid, ms);
+    pid = -1;
+    return status;
 }
 
 std::string peer::output() const
@@ -170,11 +156,8 @@ std::string peer::output() const
 
 peer::~peer()
 {
-    if (pid > 0) {
-        kill(pid, SIGKILL);
-        int st;
-        waitpid(pid, &st, 0);
-    }
+    if (pid > 0)
+        endchild(pid);
     if (!outfile.empty())
         unlink(outfile.c_str());
 }

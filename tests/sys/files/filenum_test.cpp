@@ -10,6 +10,7 @@
 #include "cmd/settings.h"
 #include "filetest.h"
 #include "harness/ptypair.h"
+#include "harness/child.h"
 #include "sys/files/files.h"
 #include "sys/startup.h"
 
@@ -189,14 +190,10 @@ static int inchild(int stdinfd, int (*f)(), std::string &err)
         _exit(f());
     }
     close(ep[1]);
-    char buf[256];
-    ssize_t n;
-    while ((n = read(ep[0], buf, sizeof buf)) > 0)
-        err.append(buf, (size_t)n);
+    readuntil(ep[0], err, [](const std::string &) { return false; }, 10000);
     close(ep[0]);
-    int st;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    int r = waitchild(pid, 10000);
+    return r < 128 ? r : -1;
 }
 
 static int openstdin()
