@@ -203,9 +203,9 @@ TEST_F(KbdThread, FrontEndPipe)
     ASSERT_EQ(write(fe, "\033[Ax", 4), 4);
     EXPECT_EQ(keys(4), std::vector<int>({27, '[', 'A', 'x'}));
 
-    auto t0 = std::chrono::steady_clock::now();
+    long t0 = mono_ms();
     KbdHandlerCleanup();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+    EXPECT_LT(mono_ms() - t0, 2000);
     ASSERT_EQ(KbdHandlerInit(), 0);
     ASSERT_EQ(write(fe, "y", 1), 1);
     EXPECT_EQ(keys(1), std::vector<int>({'y'}));
