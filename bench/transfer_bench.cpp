@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "cmd/cmdline.h"
+#include "harness/filedata.h"
 #include "harness/fileio.h"
 #include "harness/peerset.h"
 #include "harness/ptypair.h"
@@ -65,27 +66,9 @@ const kind kinds[] = {{"text", true}, {"random", false}, {"zeros", false}};
 
 std::string makedata(const kind &k, size_t n)
 {
-    std::string s;
-    s.reserve(n);
-    std::mt19937 rng(42);
-    if (!strcmp(k.name, "zeros")) {
-        s.assign(n, '\0');
-    } else if (!k.text) {
-        s.resize(n);
-        for (auto &c : s)
-            c = (char)(rng() & 0xFF);
-    } else {
-        static const char words[] = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789.,";
-        while (s.size() < n) {
-            int len = (int)(rng() % 72);
-            for (int i = 0; i < len; i++)
-                s += words[rng() % (sizeof words - 1)];
-            s += '\n';
-        }
-        s.resize(n);
-        s.back() = '\n';
-    }
-    return s;
+    if (!strcmp(k.name, "zeros"))
+        return std::string(n, '\0');
+    return k.text ? textlines(n, 42) : randombytes(n, 42);
 }
 
 // The same bytes written into the master and read back from the slave.

@@ -10,12 +10,13 @@
 //   relay               two pty pairs and a thread between their masters that copies
 //                       the bytes, dropping, damaging and delaying some when asked
 //   duo                 two peers on one pty pair
-//   files: writefile, readfile, randombytes, textlines
+//   files: writefile, readfile (harness/fileio.h), randombytes, textlines (harness/filedata.h)
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include "harness/filedata.h"
 #include "harness/fileio.h"
 #include "harness/ptypair.h"
 #include <vector>
@@ -107,5 +108,3 @@ struct duo {
     bool put(int side, const std::string &name, const std::string &data);
 };
 
-std::string randombytes(size_t n, unsigned seed);
-std::string textlines(size_t n, unsigned seed);   // LF-ended lines of printable text
