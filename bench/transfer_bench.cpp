@@ -21,7 +21,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
-#include <random>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
