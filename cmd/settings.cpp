@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "cmd/xxstring.h"
+
 // --- command language ---
 
 int success = 1;
@@ -15,6 +17,22 @@ int prioclass = 4;
 int cmdmask = 0x7F;
 int inputdeftimeout = 1;
 int xmitprompt = 10;
+int escchar = 29;
+int exitwarning = 0;
+int language = 0;
+int outputpace = 0;
+char *printfile = nullptr;
+int scriptecho = 1;
+int inputecho = 1;
+int inputsilence = 0;
+int xmitecho = 1;
+char xmiteof[XMITEOFLEN] = "";
+int xmitfill = 0;
+int xmitlf = 0;
+int xmitlocking = 0;
+int xmitpause = 0;
+int srvdisplay = 0;
+cmevalfn evalfn = xxstring;
 
 
 // --- line ---
@@ -35,6 +53,35 @@ int nb_adapter = 0;
 int carrierwatch = 2;
 int carriertimeout = 0;
 int ttyfd = -1;
+int serialmdmtype = -1;
+int serialduplex = -1;
+int tbmodel = 0;
+char netlocalname[NETLOCALNAMLEN] = "";
+char nbname[NBNAMELEN] = "                ";
+int tn_duplex = 1;
+char *tn_termtype = nullptr;
+int tn_binmode = 0;
+
+
+// --- dialer ---
+int dial_hangup = 1;
+int dial_errcorr = 1;
+int dial_mdmhangup = 1;
+int dial_display = 0;
+int dial_spdmatch = 0;
+int dial_spoof = 0;
+int dial_timeout = 0;
+char *dial_userinit = nullptr;
+char *dial_prefix = nullptr;
+char *dial_usercmd = nullptr;
+char *dial_dirname = nullptr;
+FILE *dial_dirfp = nullptr;
+
+
+// --- network ---
+int tn_newline = 2;
+int tn_binnewline = 0;
+char tcpsrvaddr[64] = "";
 
 
 // --- file transfer ---
@@ -130,7 +177,6 @@ int fnconv = 1;
 int keepincomplete = 1;
 int fnspath = 0;
 int rcvpaths = 0;
-int srvdisplay = 0;
 int en_cwd = 1;
 int en_cop = 1;
 int en_del = 1;
@@ -165,6 +211,48 @@ int lblfeatures = 0x47;
 
 // --- terminal ---
 int termcslocal = 0;
+int termcsremote = 0;
+int tt_type = 5;
+int tt_bytemask = 0xFF;
+int termlockshift = 0;
+int termnlmode = 0;
+int termcrdisp = 0;
+int termdebug = 0;
+int colorterm = 0x30;
+int colorunder = 0x47;
+int colorstatus = 0x71;
+int colorhelp = 0x71;
+int colorselect = 0x71;
+int colorborder = 0;
+int cursortype = 0;
+int arrowmode = 0;
+int keypadmode = 0;
+int tt_wrap = 1;
+int tt_scrollback = 2000;
+int answerback = 0;
+int tt_roll = 1;
+int tt_ctstmo = 5;
+int outpacing = 0;
+int tt_mouse = 1;
+int tt_rows = 24;
+int tt_cols = 80;
+int vscrn_resize = 0;
+int vscrninited = 0;
+int scrupdset = 0;
+int scrupdmode = 0;
+int tt_updfreq = 100;
+int fontcp = 0;
+
+gset gsets[4] = {
+    {0, 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr, 1},
+    {14, 14, 1, 1, 1, 1, nullptr, nullptr, nullptr, nullptr, 1},
+    {14, 14, 1, 1, 1, 1, nullptr, nullptr, nullptr, nullptr, 1},
+    {14, 14, 1, 1, 1, 1, nullptr, nullptr, nullptr, nullptr, 1},
+};
+int gsetgl = 0;
+int gsetgr = 1;
+int gsetcur = 0;
+int singleshift = -1;
 int tt_bell = 1;
 int apc_setting = 1;
 int apc_running = 0;
@@ -173,8 +261,8 @@ int apc_running = 0;
 
 // --- initial values ---
 // Every setting above as the program starts (shared state such as success,
-// the open line's handle and the send list is not a setting), so that
-// setdefaults can put them all back.
+// the open line's handle, the open dialing directory and the send list is
+// not a setting), so that setdefaults can put them all back.
 namespace {
 
 struct kept {
@@ -185,11 +273,19 @@ struct kept {
 #define KEEP(v) {&v, sizeof v}
 constexpr kept keptsettings[] = {
     KEEP(bgset), KEEP(quiet), KEEP(cmdretry), KEEP(takeecho), KEEP(macroecho), KEEP(prioclass),
-    KEEP(cmdmask), KEEP(inputdeftimeout), KEEP(xmitprompt),
+    KEEP(cmdmask), KEEP(inputdeftimeout), KEEP(xmitprompt), KEEP(escchar), KEEP(exitwarning),
+    KEEP(language), KEEP(outputpace), KEEP(printfile), KEEP(scriptecho), KEEP(inputecho),
+    KEEP(inputsilence), KEEP(xmitecho), KEEP(xmiteof), KEEP(xmitfill), KEEP(xmitlf),
+    KEEP(xmitlocking), KEEP(xmitpause), KEEP(srvdisplay), KEEP(evalfn),
 
     KEEP(ttname), KEEP(local), KEEP(deflocal), KEEP(netconn), KEEP(nettypesel), KEEP(modemtype),
     KEEP(slipshare), KEEP(speed), KEEP(parity), KEEP(duplex), KEEP(flow), KEEP(handshake),
     KEEP(handshakech), KEEP(nb_adapter), KEEP(carrierwatch), KEEP(carriertimeout),
+    KEEP(serialmdmtype), KEEP(serialduplex), KEEP(tbmodel), KEEP(netlocalname), KEEP(nbname),
+    KEEP(tn_duplex), KEEP(tn_termtype), KEEP(tn_binmode), KEEP(dial_hangup), KEEP(dial_errcorr),
+    KEEP(dial_mdmhangup), KEEP(dial_display), KEEP(dial_spdmatch), KEEP(dial_spoof),
+    KEEP(dial_timeout), KEEP(dial_userinit), KEEP(dial_prefix), KEEP(dial_usercmd),
+    KEEP(dial_dirname), KEEP(tn_newline), KEEP(tn_binnewline), KEEP(tcpsrvaddr),
 
     KEEP(cmarg), KEEP(cmarg2), KEEP(sndstdin), KEEP(rcvstdout), KEEP(dispflag), KEEP(senddelay),
     KEEP(urpsiz), KEEP(rpsiz), KEEP(wslotr), KEEP(swcapr), KEEP(bctr), KEEP(bctu), KEEP(bctlen),
@@ -206,15 +302,23 @@ constexpr kept keptsettings[] = {
     KEEP(attr_blk_out), KEEP(attr_enc_in), KEEP(attr_enc_out), KEEP(attr_disp_in),
     KEEP(attr_disp_out), KEEP(attr_sysid_in), KEEP(attr_sysid_out), KEEP(attr_sysinfo_in),
     KEEP(attr_sysinfo_out), KEEP(unkcskeep), KEEP(dispstyle), KEEP(xferthermo), KEEP(fnconv),
-    KEEP(keepincomplete), KEEP(fnspath), KEEP(rcvpaths), KEEP(srvdisplay), KEEP(en_cwd),
-    KEEP(en_cop), KEEP(en_del), KEEP(en_dir), KEEP(en_fin), KEEP(en_get), KEEP(en_hos),
-    KEEP(en_ren), KEEP(en_sen), KEEP(en_set), KEEP(en_spa), KEEP(en_typ), KEEP(en_who),
-    KEEP(en_bye), KEEP(en_asg), KEEP(en_que),
+    KEEP(keepincomplete), KEEP(fnspath), KEEP(rcvpaths), KEEP(en_cwd), KEEP(en_cop),
+    KEEP(en_del), KEEP(en_dir), KEEP(en_fin), KEEP(en_get), KEEP(en_hos), KEEP(en_ren),
+    KEEP(en_sen), KEEP(en_set), KEEP(en_spa), KEEP(en_typ), KEEP(en_who), KEEP(en_bye),
+    KEEP(en_asg), KEEP(en_que),
 
     KEEP(binary), KEEP(fncact), KEEP(filewarning), KEEP(fcharset), KEEP(fblksiz), KEEP(frecl),
     KEEP(frecfm), KEEP(fcctl), KEEP(forg), KEEP(lblfeatures),
 
-    KEEP(termcslocal), KEEP(tt_bell), KEEP(apc_setting),
+    // the character-set slots hold what the terminal derives from these, and
+    // the screen's own state is not a setting
+    KEEP(termcslocal), KEEP(termcsremote), KEEP(tt_type), KEEP(tt_bytemask),
+    KEEP(termlockshift), KEEP(termnlmode), KEEP(termcrdisp), KEEP(termdebug), KEEP(colorterm),
+    KEEP(colorunder), KEEP(colorstatus), KEEP(colorhelp), KEEP(colorselect), KEEP(colorborder),
+    KEEP(cursortype), KEEP(arrowmode), KEEP(keypadmode), KEEP(tt_wrap), KEEP(tt_scrollback),
+    KEEP(answerback), KEEP(tt_roll), KEEP(tt_ctstmo), KEEP(outpacing), KEEP(tt_mouse),
+    KEEP(tt_rows), KEEP(tt_cols), KEEP(vscrn_resize), KEEP(scrupdset), KEEP(scrupdmode),
+    KEEP(tt_updfreq), KEEP(fontcp), KEEP(tt_bell), KEEP(apc_setting),
 };
 #undef KEEP
 

@@ -1,5 +1,6 @@
 // Serial ports over termios, flock and the modem-control ioctls.
 #include "platform/serial.h"
+#include "platform/serialspeed.h"
 #include "platform/clock.h"
 #include "platform/sysinfo.h"
 #include "platform/thread.h"
@@ -30,6 +31,7 @@ struct portkeep {
     struct termios cur;
     struct termios next;
     int staged;              // next has changes not yet applied
+    long nextrate;           // a staged speed without a termios constant, 0 none
     int modem;               // TIOCM bits, -1 when the device has none
     int overruns, bufoverruns;
     int counts;              // the device keeps error counts (a pseudo-terminal does not)
@@ -215,6 +217,11 @@ static const speedmap *speedof(long bps)
 
 int ser_speedok(long bps)
 {
+    return speedof(bps) != nullptr || bps > 0;
+}
+
+int ser_stdspeed(long bps)
+{
     return speedof(bps) != nullptr;
 }
 
@@ -237,12 +244,17 @@ static portkeep *stage(int fd)
 int ser_stagespeed(int fd, long bps)
 {
     const speedmap *s = speedof(bps);
-    if (!s) {
+    if (!s && bps <= 0) {
         errno = EINVAL;
         return -1;
     }
     portkeep *k = stage(fd);
-    if (!k || cfsetospeed(&k->next, s->code) < 0 || cfsetispeed(&k->next, s->code) < 0)
+    if (!k)
+        return -1;
+    // a rate without a termios constant goes through the kernel's speed field
+    // when the staged settings are applied
+    k->nextrate = s ? 0 : bps;
+    if (s && (cfsetospeed(&k->next, s->code) < 0 || cfsetispeed(&k->next, s->code) < 0))
         return -1;
     return 0;
 }
@@ -299,15 +311,17 @@ int ser_stagelocal(int fd, int on)
 }
 
 // The port holds what was staged: every mode this module sets, the control
-// characters it sets, and the speed.
-static int took(const struct termios &got, const struct termios &want)
+// characters it sets, and the speed (one without a constant is checked where
+// it is set).
+static int took(const struct termios &got, const struct termios &want, int rate)
 {
     const tcflag_t cmask = CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CREAD | CLOCAL | CRTSCTS;
     return got.c_iflag == want.c_iflag && got.c_oflag == want.c_oflag &&
            got.c_lflag == want.c_lflag && (got.c_cflag & cmask) == (want.c_cflag & cmask) &&
            got.c_cc[VMIN] == want.c_cc[VMIN] && got.c_cc[VTIME] == want.c_cc[VTIME] &&
            got.c_cc[VSTART] == want.c_cc[VSTART] && got.c_cc[VSTOP] == want.c_cc[VSTOP] &&
-           cfgetospeed(&got) == cfgetospeed(&want) && cfgetispeed(&got) == cfgetispeed(&want);
+           (rate || (cfgetospeed(&got) == cfgetospeed(&want) &&
+                     cfgetispeed(&got) == cfgetispeed(&want)));
 }
 
 int ser_apply(int fd)
@@ -316,9 +330,13 @@ int ser_apply(int fd)
     if (!k || !k->staged)
         return 0;
     k->staged = 0;
+    long rate = k->nextrate;
+    k->nextrate = 0;
     // tcsetattr succeeds when the port took any of the changes, so what it
     // holds is read back to tell.
     int rc = tcsetattr(fd, TCSANOW, &k->next);
+    if (rc == 0 && rate)
+        rc = ser_setbother(fd, rate);
     int e = errno;
     if (tcgetattr(fd, &k->cur) < 0)
         return -1;
@@ -326,7 +344,7 @@ int ser_apply(int fd)
         errno = e;
         return -1;
     }
-    if (!took(k->cur, k->next)) {
+    if (!took(k->cur, k->next, rate != 0)) {
         errno = EINVAL;
         return -1;
     }
@@ -335,8 +353,10 @@ int ser_apply(int fd)
 
 void ser_unstage(int fd)
 {
-    if (portkeep *k = findkeep(fd))
+    if (portkeep *k = findkeep(fd)) {
         k->staged = 0;
+        k->nextrate = 0;
+    }
 }
 
 long ser_getspeed(int fd)
@@ -348,7 +368,7 @@ long ser_getspeed(int fd)
     for (const speedmap &s : speeds)
         if (s.code == code)
             return s.bps;
-    return -1;
+    return ser_getbother(fd);
 }
 
 int ser_getmodem(int fd)

@@ -15,12 +15,14 @@
 //   ser_restore(fd)       give output a moment to go, drop the rest, put the original
 //                         settings and DTR/RTS back, forget them; 0 or -1
 //   ser_restoreall()      ser_restore for every kept descriptor (also run at exit)
+//   ser_speedok(bps)      1 when a port may run at bps: a termios speed, or any other rate
+//                         for a driver that takes rates of its own
+//   ser_stdspeed(bps)     1 when bps has a termios speed constant
 //
 // Settings are staged, then applied in one step: each ser_stage call changes
 // only fd's next settings (begun from what the port holds now); ser_apply
 // writes them, reads them back and checks that the port took them.
-//   ser_speedok(bps)      1 when the port can run at bps
-//   ser_stagespeed(fd, bps)   next speed; 0, or -1 unsupported (0 bps drops the line)
+//   ser_stagespeed(fd, bps)   next speed; 0, or -1 not a rate at all (0 bps drops the line)
 //   ser_stageline(fd, stop)   next: raw bytes, 8 bits, no parity, no line editing or
 //                         echo; stop bits 1 or 2 (0 unchanged); 0 or -1
 //   ser_stageflow(fd, kind)   next flow control: SFLOW_NONE, SFLOW_XONXOFF or SFLOW_RTSCTS
@@ -71,6 +73,7 @@ int ser_save(int fd);
 int ser_restore(int fd);
 void ser_restoreall();
 int ser_speedok(long bps);
+int ser_stdspeed(long bps);
 int ser_stagespeed(int fd, long bps);
 int ser_stageline(int fd, int stop);
 int ser_stageflow(int fd, int kind);

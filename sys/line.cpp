@@ -30,6 +30,7 @@ static int portsaved;
 static unsigned char rdbuf[RDBUFSIZ];
 static int rdlen, rdidx;
 static long rdtmo = -1;      // wait of the next refill in ms, -1 without limit
+static int rdhup;            // the last refill found the device hung up
 static unsigned char netbyte; // a network line's byte handed out by ttinspan and not yet taken
 static int netheld;
 
@@ -260,12 +261,16 @@ int ttsetpkt(long bps, int flow, int par)
 
 int ttsetcps(long cps)
 {
-    if (cps < 0 || !ser_speedok(cps * 10))
+    // 75 bps is the one speed that is not a whole number of ten-bit characters
+    long bps = cps == 7 ? 75 : cps * 10;
+    if (cps < 0 || !ser_speedok(bps))
         return -1;
-    if (ttsetspeed(cps * 10) == 0)
-        applyport();
-    else
+    int r = ttsetspeed(bps) == 0 ? applyport() : -1;
+    if (r < 0)
         ser_unstage(ttyfd);
+    // a rate without its own constant is the driver's to take or refuse
+    if (r < 0 && !ser_stdspeed(bps))
+        return -1;
     return 0;
 }
 
@@ -297,6 +302,7 @@ static int rdfill()
 {
     rdidx = rdlen = 0;
     int r = ser_fill(ttyfd, rdbuf, RDBUFSIZ, &rdlen, rdtmo);
+    rdhup = r == -2;
     if (debuglogon) {
         debug(F101, "rdch() index", "", rdidx);
         debug(F101, "rdch() length", "", rdlen);
@@ -363,7 +369,7 @@ int ttinc(int timo)
     rdtmo = ttmsecs(timo);
     int c = rdch();
     if (c < 0)
-        return -1;
+        return rdhup ? -2 : -1;
     return c & (ttprty ? 0x7F : 0xFF);
 }
 

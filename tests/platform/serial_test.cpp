@@ -151,9 +151,18 @@ TEST_F(serpty, SettingsAreStagedThenAppliedInOneStep)
     EXPECT_TRUE(t.c_iflag & IXON);
     EXPECT_FALSE(t.c_cflag & CRTSCTS);
 
-    // a speed the port lacks is refused; what was staged before it is dropped
+    // a rate without a termios constant, staged like the others
+    ASSERT_EQ(ser_stagespeed(slave, 12345), 0);
+    EXPECT_NE(ser_getspeed(slave), 12345) << "a stage reached the port";
+    ASSERT_EQ(ser_apply(slave), 0);
+    EXPECT_EQ(ser_getspeed(slave), 12345);
+    ASSERT_EQ(ser_stagespeed(slave, 19200), 0);
+    ASSERT_EQ(ser_apply(slave), 0);
+    EXPECT_EQ(ser_getspeed(slave), 19200);
+
+    // a step that fails leaves nothing of what was staged before it
     ASSERT_EQ(ser_stagelocal(slave, 0), 0);
-    EXPECT_EQ(ser_stagespeed(slave, 12345), -1);
+    EXPECT_EQ(ser_stagespeed(slave, -9600), -1);
     ser_unstage(slave);
     EXPECT_EQ(ser_apply(slave), 0);
     ASSERT_EQ(tcgetattr(master, &t), 0);

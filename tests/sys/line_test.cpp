@@ -159,6 +159,8 @@ TEST_F(linepty, ConditioningAsTheFarEndSeesIt)
     ttscarr(2);
 }
 
+// 7200 and 14400 have no termios constant: a pseudo-terminal takes any rate
+// through the kernel's own speed field, as most serial drivers do.
 TEST_F(linepty, SpeedsTheLineCannotRunAreRefused)
 {
     openline();
@@ -167,8 +169,8 @@ TEST_F(linepty, SpeedsTheLineCannotRunAreRefused)
         int result;
         long bps;
     } cases[] = {
-        {960, 0, 9600}, {11520, 0, 115200}, {5, 0, 50}, {720, -1, -1}, {1440, -1, -1},
-        {-1, -1, -1},
+        {960, 0, 9600}, {11520, 0, 115200}, {5, 0, 50}, {7, 0, 75}, {720, 0, 7200},
+        {1440, 0, 14400}, {7680, 0, 76800}, {-1, -1, -1},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.cps);
@@ -273,9 +275,10 @@ TEST_F(linepty, DeadLineEndsReadsInsteadOfSpinning)
     EXPECT_EQ(ttinc(2), 'a');
     close(master);
     master = pty.master = -1;
+    // A hung-up device reads as closed, as a network line closed by its peer does.
     for (int i = 0; i < 3; i++) {
         long t0 = mono_ms();
-        EXPECT_EQ(ttinc(0), -1);
+        EXPECT_EQ(ttinc(0), -2);
         EXPECT_LT((mono_ms() - t0), 1000);
     }
     char buf[8];
