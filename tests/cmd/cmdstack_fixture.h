@@ -2,6 +2,7 @@
 // The command-source stack in-process: the command language is initialised
 // once as at start-up (no initialisation file, no keyboard), standard
 // input is empty, and what the commands print is captured.
+#include "harness/fileio.h"
 #include "sys/console.h"
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -77,12 +78,7 @@ struct StackTest : ::testing::Test {
     {
         const char *dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
         std::string file = std::string(dir) + "/palvex-" + tag + "-" + std::to_string(getpid()) + ".cmd";
-        FILE *f = std::fopen(file.c_str(), "w");
-        EXPECT_NE(f, nullptr);
-        if (f) {
-            std::fputs(text, f);
-            std::fclose(f);
-        }
+        EXPECT_TRUE(writefile(file, text)) << file;
         return file;
     }
 

@@ -102,11 +102,6 @@ struct DialTest : ::testing::Test {
     bool shows(const std::string &text) const { return out.find(text) != std::string::npos; }
 };
 
-inline long msince(std::chrono::steady_clock::time_point t0)
-{
-    return (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
-        .count();
-}
 
 // A Hayes-style modem that takes every command and answers the dial with result.
 inline std::vector<simrule> atrules(const std::string &result)
