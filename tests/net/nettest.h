@@ -143,14 +143,9 @@ struct netfixture : testing::Test {
     {
         ASSERT_TRUE(bindsockets()) << tcpdllstatus;
         ttclose();
-        nettypesel = NT_TCPIP;
-        tn_binmode = 0;
-        tn_duplex = 1;
-        tn_termtype = nullptr;
-        tt_type = 5;
+        setdefaults();
         tt_rows = tt_cols = -1;
         quiet = 1;
-        tcpsrvaddr[0] = '\0';
     }
     void TearDown() override
     {
