@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/clock.h"
-#include "harness/ptypair.h"
+#include "harness/ptyfixture.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
 
@@ -43,18 +43,7 @@ TEST(serial, LineNamesToDevices)
     }
 }
 
-struct serpty : ::testing::Test {
-    ptypair pty;
-    int master = -1, slave = -1;
-    const char *path = "";
-    void SetUp() override
-    {
-        ASSERT_TRUE(pty.open(false));
-        master = pty.master;
-        slave = pty.slave;
-        path = pty.name.c_str();
-    }
-};
+using serpty = ptytest;
 
 TEST_F(serpty, OpenTakesAnExclusiveLock)
 {

@@ -8,24 +8,13 @@
 #include <unistd.h>
 
 #include "harness/clock.h"
-#include "harness/ptypair.h"
+#include "harness/ptyfixture.h"
 #include "sys/alarm.h"
 #include "sys/line.h"
 
-struct linepty : ::testing::Test {
-    ptypair pty;             // as the system made it: opening the line conditions it
-    int master = -1;
-    int slave = -1;          // kept open so the pair lives on after the line closes
-    const char *path = "";
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(pty.open(false));
-        master = pty.master;
-        slave = pty.slave;
-        path = pty.name.c_str();
-    }
-
+// The pair as the system made it (opening the line conditions it); the slave
+// stays open, so the pair lives on after the line closes.
+struct linepty : ptytest {
     void TearDown() override
     {
         ttclose();
