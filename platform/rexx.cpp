@@ -229,11 +229,12 @@ void rx_halt()
 // their name.
 enum { NSUBCOMS = 4, NFUNCS = 8, RXNAMELEN = 32 };
 
-struct subslot {
-    char env[RXNAMELEN];
-    rx_subcomfn fn;
+template <typename F> struct rxslot {
+    char name[RXNAMELEN];
+    F fn;
 };
-static subslot subs[NSUBCOMS];
+static rxslot<rx_subcomfn> subs[NSUBCOMS];
+static rxslot<rx_funcfn> funcs[NFUNCS];
 
 template <int N> static APIRET APIENTRY subtramp(PRXSTRING cmd, PUSHORT flags, PRXSTRING ret)
 {
@@ -242,12 +243,6 @@ template <int N> static APIRET APIENTRY subtramp(PRXSTRING cmd, PUSHORT flags, P
     return (APIRET)subs[N].fn(reinterpret_cast<rxstring *>(cmd), flags, reinterpret_cast<rxstring *>(ret));
 }
 static RexxSubcomHandler *const subtramps[NSUBCOMS] = {subtramp<0>, subtramp<1>, subtramp<2>, subtramp<3>};
-
-struct funcslot {
-    char name[RXNAMELEN];
-    rx_funcfn fn;
-};
-static funcslot funcs[NFUNCS];
 
 static int samename(const char *a, const char *b)
 {
@@ -259,28 +254,38 @@ static int samename(const char *a, const char *b)
 
 static APIRET APIENTRY functramp(PCSZ name, ULONG argc, PRXSTRING argv, PCSZ queue, PRXSTRING ret)
 {
-    for (const funcslot &f : funcs)
+    for (const auto &f : funcs)
         if (f.fn && name && samename(f.name, name))
             return (APIRET)f.fn(name, argc, reinterpret_cast<rxstring *>(argv), queue,
                                 reinterpret_cast<rxstring *>(ret));
     return 1;
 }
 
+// The slot that takes the handler for name: the one it had, else a free
+// one; -1 when the name is too long or the table is full.
+template <typename F, int N> static int slotfor(rxslot<F> (&tab)[N], const char *name, F fn)
+{
+    if (!name || std::strlen(name) >= RXNAMELEN)
+        return -1;
+    int at = -1;
+    for (int i = 0; i < N && at < 0; i++)
+        if (tab[i].fn && samename(tab[i].name, name))
+            at = i;
+    for (int i = 0; i < N && at < 0; i++)
+        if (!tab[i].fn)
+            at = i;
+    if (at >= 0) {
+        std::strcpy(tab[at].name, name);
+        tab[at].fn = fn;
+    }
+    return at;
+}
+
 long rx_regsubcom(const char *env, rx_subcomfn fn)
 {
-    if (!env || std::strlen(env) >= RXNAMELEN)
-        return RXSUBCOM_BADTYPE;
-    int at = -1;
-    for (int i = 0; i < NSUBCOMS && at < 0; i++)
-        if (subs[i].fn && samename(subs[i].env, env))
-            at = i;
-    for (int i = 0; i < NSUBCOMS && at < 0; i++)
-        if (!subs[i].fn)
-            at = i;
+    int at = slotfor(subs, env, fn);
     if (at < 0)
         return RXSUBCOM_NOEMEM;
-    std::strcpy(subs[at].env, env);
-    subs[at].fn = fn;
     struct sigaction before[NRXSIGS];
     getacts(before);
     long r = (long)RexxRegisterSubcomExe(env, subtramps[at], nullptr);
@@ -290,19 +295,8 @@ long rx_regsubcom(const char *env, rx_subcomfn fn)
 
 long rx_regfunc(const char *name, rx_funcfn fn)
 {
-    if (!name || std::strlen(name) >= RXNAMELEN)
-        return RXFUNC_BADTYPE;
-    int at = -1;
-    for (int i = 0; i < NFUNCS && at < 0; i++)
-        if (funcs[i].fn && samename(funcs[i].name, name))
-            at = i;
-    for (int i = 0; i < NFUNCS && at < 0; i++)
-        if (!funcs[i].fn)
-            at = i;
-    if (at < 0)
+    if (slotfor(funcs, name, fn) < 0)
         return RXFUNC_NOMEM;
-    std::strcpy(funcs[at].name, name);
-    funcs[at].fn = fn;
     struct sigaction before[NRXSIGS];
     getacts(before);
     long r = (long)RexxRegisterFunctionExe(name, functramp);

@@ -351,16 +351,7 @@ TEST(help, UsageText)
 
 namespace {
 
-struct helpscreen : ::testing::Test {
-    spinerun env;
-    ptyproc user;
-
-    void SetUp() override
-    {
-        env.startpty(user, {"-Y", "-H"});
-        ASSERT_TRUE(user.expect("Palvex>", 10000)) << user.output();
-    }
-};
+struct helpscreen : atpromptrun {};
 
 }
 

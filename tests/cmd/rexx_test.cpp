@@ -83,22 +83,7 @@ TEST(rexx, ProgramsDrivePalvex)
 
 namespace {
 
-struct atprompt : ::testing::Test {
-    spinerun env;
-    ptyproc user;
-
-    void SetUp() override
-    {
-        env.startpty(user, {"-Y", "-H"});
-        ASSERT_TRUE(user.expect("Palvex>", 10000)) << user.output();
-    }
-
-    void cmd(const std::string &c, const std::string &want, int ms = 5000)
-    {
-        user.type(c + "\r");
-        ASSERT_TRUE(user.expect(want, ms)) << c << "\n" << user.fresh();
-    }
-};
+struct atprompt : atpromptrun {};
 
 struct intrcase {
     const char *what;
