@@ -277,26 +277,10 @@ TEST(telfront, ValuesThatWouldAddCommandsAreRefused)
     }
 }
 
-namespace {
-
-struct daemonrun {
-    pid_t pid = -1;
-    ~daemonrun()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
-}
-
 // A session through the front-end to the system's telnet daemon: the host
 // is reached on the port given and learns the terminal type given.
 TEST(telfront, SessionWithATelnetDaemon)
 {
-    const char *telnetd = "/usr/sbin/telnetd";
     if (access(telnetd, X_OK) != 0)
         GTEST_SKIP() << "no telnet daemon (make deps installs it)";
     frontrun r;
@@ -306,17 +290,10 @@ TEST(telfront, SessionWithATelnetDaemon)
                                  "exec /bin/sh\n"));
     ASSERT_EQ(chmod(login.c_str(), 0755), 0);
     int port = freeport();
-    daemonrun d;
-    d.pid = fork();
-    if (d.pid == 0) {
-        setsid();
-        // A daemon for each caller, so that the wait for the port below
-        // leaves the session its own.
-        std::string listen = "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork";
-        std::string exec = std::string("EXEC:") + telnetd + " -h -E " + login;
-        execlp("socat", "socat", listen.c_str(), exec.c_str(), (char *)nullptr);
-        _exit(127);
-    }
+    // A daemon for each caller, so that the wait for the port below leaves
+    // the session its own.
+    telnetdrun d;
+    ASSERT_TRUE(d.start(port, login, true));
     bool up = false;
     for (int i = 0; i < 500 && !up; i++) {
         int s = socket(AF_INET, SOCK_STREAM, 0);
