@@ -489,6 +489,15 @@ static int zoutputc(int c)
     return 0;
 }
 
+// A Japanese lead byte that the end of the file cut from its second byte
+// is written as it came, so the file keeps every byte.
+int decfinish()
+{
+    if (binary == 0 && tcharset == XCS_EUC && fcharset != FCS_EUC && fp[ZXOUTFN] && !discardfile)
+        return kanjiputend(zoutputc);
+    return 0;
+}
+
 struct decoding {
     putcfn out;
     int tofile;
