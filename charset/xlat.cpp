@@ -215,3 +215,19 @@ csfunc rcvfunc(int t, int f)
 {
     return t >= 0 && t < NXFERCS && f >= 0 && f < NFILECS ? rcvxlat[t][f] : nullptr;
 }
+
+namespace {
+thread_local int spelt;
+void spelling(int) { spelt = 1; }
+}
+
+int csbytetab(csfunc f, unsigned char *t)
+{
+    void (*saved)(int) = cs2sink;
+    cs2sink = spelling;
+    spelt = 0;
+    for (int c = 0; c < 256; c++)
+        t[c] = (unsigned char)f(c);
+    cs2sink = saved;
+    return !spelt;
+}

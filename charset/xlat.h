@@ -10,6 +10,8 @@
 //                      TRANSMIT and TRANSLATE push it back in front of their unread input,
 //                      the file receiver in front of the packet data; null drops it (the
 //                      terminal's threads never set it)
+//   csbytetab(f, t)    f's result for every byte into t[256], under the language in force;
+//                      1, or 0 when some byte spells two letters (t is then not to be used)
 #include <array>
 
 enum {
@@ -35,3 +37,4 @@ extern thread_local void (*cs2sink)(int c);
 
 csfunc sndfunc(int t, int f);
 csfunc rcvfunc(int t, int f);
+int csbytetab(csfunc f, unsigned char *t);

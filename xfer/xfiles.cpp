@@ -193,8 +193,9 @@ int clsof(int disp)
 {
     int wasopen = outopen || zisopen(ZXOUTFN) > 0;
     // The close writes the last of the buffer, still in this file's mode.
-    int r = decfinish() < 0 ? -1 : 0;
-    if (zclosefn(ZXOUTFN) < 0)
+    int held = decfinish();
+    int r = zclosefn(ZXOUTFN);
+    if (held < 0)
         r = -1;
     if (binrestore) {
         binary = binsaved;

@@ -48,27 +48,35 @@ std::string allbytes()
 }
 
 // Every byte from a Latin-1 file into a CP850 one lands where the charts
-// say, and a CP850 file sent back into Latin-1 is the first file again.
+// say, and a CP850 file sent back into Latin-1 is the first file again: all
+// 256 bytes, then a file of many buffers with runs of equal bytes.
 TEST(CharsetTransfers, EveryByteIntoAnotherSetAndBack)
 {
-    bool ok;
-    std::string there = transfer(allbytes(), "set file character-set latin1-iso\n"
-                                             "set transfer character-set latin1-iso\n",
-                                 "set file character-set cp850\n", &ok);
-    ASSERT_TRUE(ok);
-    ASSERT_EQ(there.size(), 256u);
+    std::string many;
+    for (int i = 0; i < 400; i++)
+        many += allbytes() + std::string(i % 50, (char)(0x80 + i % 128));
     auto l1 = cstest::chart("ISO-8859-1"), pc = cstest::chart("IBM850");
-    for (int c = 0; c < 256; c++) {
-        int want = c < 0x80 ? c : cstest::byteof(pc, l1[c]);
-        if (want >= 0) {
-            EXPECT_EQ((unsigned char)there[c], want) << std::hex << c;
+    for (const std::string &data : {allbytes(), many}) {
+        SCOPED_TRACE(data.size());
+        bool ok;
+        std::string there = transfer(data, "set file character-set latin1-iso\n"
+                                           "set transfer character-set latin1-iso\n",
+                                     "set file character-set cp850\n", &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(there.size(), data.size());
+        int bad = 0;
+        for (size_t i = 0; i < data.size(); i++) {
+            int c = (unsigned char)data[i];
+            int want = c < 0x80 ? c : cstest::byteof(pc, l1[c]);
+            if (want >= 0 && (unsigned char)there[i] != want && bad++ < 5)
+                ADD_FAILURE() << "byte " << i << " (0x" << std::hex << c << ")";
         }
+        std::string back = transfer(there, "set file character-set cp850\n"
+                                           "set transfer character-set latin1-iso\n",
+                                    "set file character-set latin1-iso\n", &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_TRUE(back == data);
     }
-    std::string back = transfer(there, "set file character-set cp850\n"
-                                       "set transfer character-set latin1-iso\n",
-                                "set file character-set latin1-iso\n", &ok);
-    ASSERT_TRUE(ok);
-    EXPECT_TRUE(back == allbytes());
 }
 
 namespace {
