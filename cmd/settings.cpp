@@ -76,6 +76,12 @@ char *dial_dirname = nullptr;
 FILE *dial_dirfp = nullptr;
 
 
+// --- network ---
+int tn_newline = 2;
+int tn_binnewline = 0;
+char tcpsrvaddr[64] = "";
+
+
 // --- file transfer ---
 const char *cmarg = "";
 const char *cmarg2 = "";
@@ -205,7 +211,7 @@ int lblfeatures = 0x47;
 int termcslocal = 0;
 int termcsremote = 0;
 int tt_type = 5;
-int tt_bytemask = 0x7F;
+int tt_bytemask = 0xFF;
 int termlockshift = 0;
 int termnlmode = 0;
 int termcrdisp = 0;

@@ -84,6 +84,12 @@ extern char *dial_dirname;   // SET DIAL DIRECTORY (heap), NULL none
 extern FILE *dial_dirfp;     // the dialing directory, open for reading; NULL none
 
 
+// --- network ---
+extern int tn_newline;       // SET TELNET NEWLINE-MODE NVT: after a CR 0 nothing, 1 NUL, 2 LF
+extern int tn_binnewline;    // the same in binary mode (SET TELNET NEWLINE-MODE BINARY-MODE)
+extern char tcpsrvaddr[64];  // address a TCP server listens on; empty: every address
+
+
 // --- file transfer ---
 extern const char *cmarg;    // main argument of the transfer (file, remote name)
 extern const char *cmarg2;   // as-name

@@ -26,6 +26,8 @@ void xmitintr(int sig)
 
 int pickxfercs(int set1, int set2)
 {
+    if (set1 < 0 || set1 >= NFILECS || set2 < 0 || set2 >= NFILECS)
+        return XCS_TRANSPARENT;
     auto alphabet = [](int s) { return s >= 0 && s < NFILECS ? fcsinfo[s].alphabet : ALPH_NONE; };
     if (alphabet(set1) == ALPH_JAPANESE || alphabet(set2) == ALPH_JAPANESE)
         return XCS_TRANSPARENT;

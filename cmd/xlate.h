@@ -3,7 +3,7 @@
 // one character set is translated into another.
 //
 //   pickxfercs(set1, set2)            transfer set between two file sets (0, 2, 3, 4 or 6);
-//                                     a number outside the file sets counts as no alphabet
+//                                     0 when either is no file set (253..255 of the terminal)
 //   xlatefile(in, out, from, to)      translate file in from set from into out in set to
 //                                     ("con": the console); 1 the whole file, 0 not
 //   transmit(name, prompt)            send a file to the line as typed (text) or as it is

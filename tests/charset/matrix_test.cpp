@@ -127,7 +127,8 @@ TEST(Matrices, SetNumbersOutsideTheTables)
         EXPECT_EQ(sndfunc(XCS_LATIN1, s), nullptr);
         EXPECT_EQ(rcvfunc(XCS_LATIN1, s), nullptr);
         EXPECT_EQ(sndfunc(s, FCS_CP850), nullptr);
-        EXPECT_EQ(pickxfercs(s, s), XCS_LATIN1);
+        EXPECT_EQ(pickxfercs(s, s), XCS_TRANSPARENT);
+        EXPECT_EQ(pickxfercs(FCS_LATIN1, s), XCS_TRANSPARENT);
     }
 }
 

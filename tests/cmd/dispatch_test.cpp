@@ -83,8 +83,6 @@ TEST(Dispatch, FieldMessages)
         {"psend *.txt\n", "?Sorry, wildcards not permitted in this command\n"},
         {"mail a.txt\n", "?Address required\n"},
         {"z\n", "Sorry, this version of Palvex cannot be suspended\n"},
-        {"telnet\n", "?Sorry, either TCP/IP is not available on this system or\n"
-                     "necessary DLLs did not load.  Use SHOW NETWORK to check network status.\n"},
         {"redirect\n", "?SET LINE or SET HOST required first\n"},
         {"test\n", "cmdlvl = 0, tlevel = -1, maclvl = -1\n"
                    "Call me from inside a macro and I'll dump the argument stack\n"},

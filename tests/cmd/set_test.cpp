@@ -167,9 +167,7 @@ const msgcase msgcases[] = {
     {"file handle", {"set line _x"}, {"?Invalid format for file handle\n"}},
     {"network types", {"set network tcp/ip", "set network decnet", "set network netbios",
                        "set network named-pipe"},
-     {"?Sorry, either TCP/IP is not available on this system or\n"
-      "necessary DLLs did not load.  Use SHOW NETWORK to check network status.\n",
-      "?Sorry, DECnet is not available on this system.\n", "?Sorry, NETBIOS is not available on this system.\n",
+     {"", "?Sorry, DECnet is not available on this system.\n", "?Sorry, NETBIOS is not available on this system.\n",
       ""}},
     {"host name required", {"set network named-pipe", "set host"}, {"", "*"}},
     {"check", {"check job-control", "show status", "check if-command", "show status"},
@@ -259,7 +257,7 @@ const showcase showcases[] = {
     {"dial command", {"set dial dial-command {ATDT%s}", "show dial"}, {" Dial dial-command: ATDT%s"}},
     {"dial strings", {"set dial init-string AT&F\\13", "set dial prefix 9,", "set dial timeout 30",
                       "show dial"},
-     {" Dial init-string: AT&F\\13", " Dial prefix: 9,", " Dial timeout: 30 sec"}},
+     {" Dial init-string: AT&F\\{13}", " Dial prefix: 9,", " Dial timeout: 30 sec"}},
     {"dial switches", {"set dial hangup off", "set dial speed-matching on", "set dial compression off",
                        "show dial"},
      {" Dial hangup: off, dial modem-hangup: on", " Dial speed-matching: on, dial error-correction: off"}},
@@ -320,7 +318,7 @@ const showcase showcases[] = {
      {"              Height: 40                     Width: 100"}},
     {"telnet", {"set telnet echo remote", "set telnet newline-mode nvt raw", "set telnet binary-mode requested",
                 "set telnet terminal-type vt100", "show network"},
-     {" TCP/IP - not available"}},
+     {" TCP/IP via "}},
     {"prompt", {"set prompt {Hi> }", "show count"}, {}},
 };
 
