@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <iconv.h>
 #include <string>
@@ -61,6 +62,33 @@ inline table identity()
     for (int i = 0; i < 256; i++)
         t[i] = i;
     return t;
+}
+
+// a's result through b.
+inline table chain(const table &a, const table &b)
+{
+    table t;
+    for (int c = 0; c < 256; c++)
+        t[c] = b[a[c]];
+    return t;
+}
+
+// Every byte value once, in order.
+inline std::string allbytes()
+{
+    std::string s;
+    for (int c = 0; c < 256; c++)
+        s += (char)c;
+    return s;
+}
+
+// A case's name for a parameterised test: its description, letters and digits kept.
+template <class T> std::string casename(const testing::TestParamInfo<T> &i)
+{
+    std::string n;
+    for (const char *p = i.param.what; *p; p++)
+        n += isalnum((unsigned char)*p) ? *p : '_';
+    return n;
 }
 
 // The Unicode character of byte b in charset, -1 when the chart has none.

@@ -56,14 +56,6 @@ table cyrskoi()
     return t;
 }
 
-table chain(const table &a, const table &b)
-{
-    table t;
-    for (int c = 0; c < 256; c++)
-        t[c] = b[a[c]];
-    return t;
-}
-
 table koi8(bool fromcyr)
 {
     auto cyr = chart("ISO-8859-5"), k8 = chart("KOI-8");

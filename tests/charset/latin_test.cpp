@@ -77,14 +77,6 @@ table lat2lat1()
     return with(t, {{0xCE, 'I'}, {0xEE, 'i'}, {0xDF, 's'}, {0xD0, 0xD0}, {0xF0, 0xF0}});
 }
 
-table chain(const table &a, const table &b)
-{
-    table t;
-    for (int c = 0; c < 256; c++)
-        t[c] = b[a[c]];
-    return t;
-}
-
 table f2t(csfunc f)
 {
     table t;

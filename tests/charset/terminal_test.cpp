@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "cstest.h"
 #include "session.h"
 
 namespace {
@@ -40,9 +41,4 @@ TEST_P(TerminalSets, HostCharactersShownInTheLocalSet)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, TerminalSets, testing::ValuesIn(termcases),
-                         [](const testing::TestParamInfo<termcase> &i) {
-                             std::string n;
-                             for (const char *q = i.param.what; *q; q++)
-                                 n += isalnum((unsigned char)*q) ? *q : '_';
-                             return n;
-                         });
+                         cstest::casename<termcase>);

@@ -37,14 +37,6 @@ std::string transfer(const std::string &data, const std::string &sender, const s
     return got;
 }
 
-std::string allbytes()
-{
-    std::string s;
-    for (int c = 0; c < 256; c++)
-        s += (char)c;
-    return s;
-}
-
 }
 
 // Every byte from a Latin-1 file into a CP850 one lands where the charts
@@ -54,9 +46,9 @@ TEST(CharsetTransfers, EveryByteIntoAnotherSetAndBack)
 {
     std::string many;
     for (int i = 0; i < 400; i++)
-        many += allbytes() + std::string(i % 50, (char)(0x80 + i % 128));
+        many += cstest::allbytes() + std::string(i % 50, (char)(0x80 + i % 128));
     auto l1 = cstest::chart("ISO-8859-1"), pc = cstest::chart("IBM850");
-    for (const std::string &data : {allbytes(), many}) {
+    for (const std::string &data : {cstest::allbytes(), many}) {
         SCOPED_TRACE(data.size());
         bool ok;
         std::string there = transfer(data, "set file character-set latin1-iso\n"
@@ -145,9 +137,4 @@ TEST_P(Between, ArrivesAsTheTablesSay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, Between, testing::ValuesIn(xcases),
-                         [](const testing::TestParamInfo<xcase> &i) {
-                             std::string n;
-                             for (const char *p = i.param.what; *p; p++)
-                                 n += isalnum((unsigned char)*p) ? *p : '_';
-                             return n;
-                         });
+                         cstest::casename<xcase>);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "cmd/spine_env.h"
+#include "cstest.h"
 #include "harness/fileio.h"
 #include "harness/pty.h"
 
@@ -24,14 +25,6 @@ struct xlrun : spinerun {
     }
     std::string read(const std::string &name, bool *ok = nullptr) { return readfile(path(name), ok); }
 };
-
-std::string allbytes()
-{
-    std::string s;
-    for (int c = 0; c < 256; c++)
-        s += (char)c;
-    return s;
-}
 
 }
 
@@ -90,7 +83,7 @@ TEST(Translate, ThroughTheChosenTransferSet)
 TEST(Translate, EveryByteThereAndBack)
 {
     xlrun r;
-    r.file("in.bin", allbytes());
+    r.file("in.bin", cstest::allbytes());
     std::string out = r.go("translate in.bin latin1-iso cp850 mid.bin\n"
                            "translate mid.bin cp850 latin1-iso back.bin\n"
                            "translate in.bin cp437 cp437 same.bin\n");
@@ -101,9 +94,9 @@ TEST(Translate, EveryByteThereAndBack)
     std::string mid = r.read("mid.bin");
     ASSERT_EQ(mid.size(), 256u);
     EXPECT_EQ((unsigned char)mid[0xE4], 0x84);
-    EXPECT_TRUE(r.read("back.bin") == allbytes());
+    EXPECT_TRUE(r.read("back.bin") == cstest::allbytes());
     // equal sets copy the file byte for byte
-    EXPECT_TRUE(r.read("same.bin") == allbytes());
+    EXPECT_TRUE(r.read("same.bin") == cstest::allbytes());
 }
 
 TEST(Translate, ToTheConsole)

@@ -8,41 +8,32 @@
 
 #include <atomic>
 #include <poll.h>
-#include <pty.h>
 #include <string>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
 
 #include "cmd/spine_env.h"
+#include "cstest.h"
 #include "harness/fileio.h"
 #include "harness/pty.h"
+#include "transfer_harness.h"
 
 namespace {
 
 // The host: reads what arrives, and answers every carriage return (parity
 // or not) with its prompt character when asked to.
 struct host {
-    int master = -1, slave = -1;
-    std::string name;
+    ptypair line;
+    int &master = line.master, &slave = line.slave;
+    std::string &name = line.name;
     std::string answer;          // sent after each CR; empty: a silent host
     std::string got;             // read it once stopped
     std::atomic<long> count{0};  // bytes so far
     std::atomic<bool> stopping{false};
     std::thread th;
 
-    bool open()
-    {
-        char n[128];
-        if (openpty(&master, &slave, n, nullptr, nullptr) != 0)
-            return false;
-        name = n;
-        termios t;
-        if (tcgetattr(slave, &t) != 0)
-            return false;
-        cfmakeraw(&t);
-        return tcsetattr(slave, TCSANOW, &t) == 0;
-    }
+    bool open() { return line.open(); }
 
     void start()
     {
@@ -89,14 +80,7 @@ struct host {
         return count >= n;
     }
 
-    ~host()
-    {
-        stop();
-        if (master >= 0)
-            close(master);
-        if (slave >= 0)
-            close(slave);
-    }
+    ~host() { stop(); }
 };
 
 struct xmitcase {
@@ -170,12 +154,7 @@ TEST_P(Transmit, HostReceives)
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, Transmit, testing::ValuesIn(xmitcases),
-                         [](const testing::TestParamInfo<xmitcase> &i) {
-                             std::string n;
-                             for (const char *p = i.param.what; *p; p++)
-                                 n += isalnum((unsigned char)*p) ? *p : '_';
-                             return n;
-                         });
+                         cstest::casename<xmitcase>);
 
 // The host's echo comes back through the terminal sets into the local one;
 // half duplex shows the line sent.
