@@ -97,13 +97,14 @@ const spelltab &lat1asc_recv()
     }
 }
 
-// French spells the OE ligatures that Latin-1 and ASCII lack.
-int frenchoe(int c, int big, int small, int &out)
+// French spells the OE ligatures that Latin-1 and ASCII lack: the first
+// letter, or -1 when c is neither ligature or the language is another.
+int frenchoe(int c, int big, int small)
 {
+    c &= 0xFF;
     if (cslang() != LANG_FRENCH || (c != big && c != small))
-        return 0;
-    out = c == big ? spell2('O', 'E') : spell2('o', 'e');
-    return 1;
+        return -1;
+    return c == big ? spell2('O', 'E') : spell2('o', 'e');
 }
 
 }
@@ -173,28 +174,28 @@ int cs_lat1_dmcs(int c) { return lat1_dmcs[c & 0xFF]; }
 
 int cs_dmcs_lat1(int c)
 {
-    int r;
-    return frenchoe(c & 0xFF, 0xD7, 0xF7, r) ? r : c & 0xFF;
+    int r = frenchoe(c, 0xD7, 0xF7);
+    return r >= 0 ? r : c & 0xFF;
 }
 
 int cs_dmcs_asc(int c)
 {
-    int r;
-    return frenchoe(c & 0xFF, 0xD7, 0xF7, r) ? r : lat1_asc[c & 0xFF];
+    int r = frenchoe(c, 0xD7, 0xF7);
+    return r >= 0 ? r : lat1_asc[c & 0xFF];
 }
 
 int cs_lat1_next(int c) { return lat1_next[c & 0xFF]; }
 
 int cs_next_lat1(int c)
 {
-    int r;
-    return frenchoe(c & 0xFF, 0xEA, 0xFA, r) ? r : next_lat1[c & 0xFF];
+    int r = frenchoe(c, 0xEA, 0xFA);
+    return r >= 0 ? r : next_lat1[c & 0xFF];
 }
 
 int cs_next_asc(int c)
 {
-    int r;
-    return frenchoe(c & 0xFF, 0xEA, 0xFA, r) ? r : lat1_asc[next_lat1[c & 0xFF]];
+    int r = frenchoe(c, 0xEA, 0xFA);
+    return r >= 0 ? r : lat1_asc[next_lat1[c & 0xFF]];
 }
 
 int cs_next_lat2(int c) { return next_lat2[c & 0xFF]; }
@@ -222,14 +223,14 @@ int cs_lat1_mac(int c) { return lat1_mac[c & 0xFF]; }
 
 int cs_mac_lat1(int c)
 {
-    int r;
-    return frenchoe(c & 0xFF, 0xCE, 0xCF, r) ? r : mac_lat1[c & 0xFF];
+    int r = frenchoe(c, 0xCE, 0xCF);
+    return r >= 0 ? r : mac_lat1[c & 0xFF];
 }
 
 int cs_mac_asc(int c)
 {
-    int r;
-    return frenchoe(c & 0xFF, 0xCE, 0xCF, r) ? r : cs_lat1_asc(mac_lat1[c & 0xFF]);
+    int r = frenchoe(c, 0xCE, 0xCF);
+    return r >= 0 ? r : cs_lat1_asc(mac_lat1[c & 0xFF]);
 }
 
 int cs_mac_lat2(int c) { return mac_lat2[c & 0xFF]; }
@@ -239,14 +240,14 @@ int cs_lat1_dgi(int c) { return lat1_dgi[c & 0xFF]; }
 
 int cs_dgi_lat1(int c)
 {
-    int r;
-    return frenchoe(c & 0xFF, 0xD7, 0xF7, r) ? r : dgi_lat1[c & 0xFF];
+    int r = frenchoe(c, 0xD7, 0xF7);
+    return r >= 0 ? r : dgi_lat1[c & 0xFF];
 }
 
 int cs_dgi_asc(int c)
 {
-    int r;
-    return frenchoe(c & 0xFF, 0xD7, 0xF7, r) ? r : dgi_asc[c & 0xFF];
+    int r = frenchoe(c, 0xD7, 0xF7);
+    return r >= 0 ? r : dgi_asc[c & 0xFF];
 }
 
 int cs_dgi_lat2(int c) { return dgi_lat2[c & 0xFF]; }
