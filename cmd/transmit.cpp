@@ -20,6 +20,15 @@ namespace {
 enum { SO = 0x0E, SI = 0x0F };
 enum { XMITLINE = 120 };   // a line goes when it holds this many bytes
 
+// Messages go the way the echo goes, straight to the console, so the two
+// keep their order.
+void say(const char *fmt, const char *arg = "")
+{
+    char buf[512];
+    snprintf(buf, sizeof buf, fmt, arg);
+    conputs(buf);
+}
+
 struct xmitstate {
     int text;
     csfunc out1, out2;     // local set to the transfer set, then to the remote set
@@ -71,7 +80,7 @@ int sendline(xmitstate *st, int lineend, int prompt)
     if (debuglogon)
         debug(F111, "transmit buf", (const char *)st->buf, st->n);
     if (ttwrite((const char *)st->buf, st->n) < 0) {
-        printf("Can't send buffer\n");
+        say("Can't send buffer\n");
         return 0;
     }
     int n = st->n;
@@ -119,7 +128,7 @@ int run(xmitstate *st, int prompt)
 {
     for (;;) {
         if (xmitintflag) {
-            printf("^C...\n");
+            say("^C...\n");
             return 0;
         }
         int c = xlgetc();
@@ -130,13 +139,13 @@ int run(xmitstate *st, int prompt)
             return st->text && st->n > 0 ? sendline(st, 0, 0) : 1;
         }
         if (c < 0) {
-            printf("?Can't read file %s\n", zcurname);
+            say("?Can't read file %s\n", zcurname);
             return 0;
         }
         c &= fmask;
         if (!st->text) {
             if (ttputc(addpar(c)) < 0) {
-                printf("?Can't transmit character\n");
+                say("?Can't transmit character\n");
                 return 0;
             }
             if (xmitpause)
@@ -181,13 +190,13 @@ int transmit(const char *name, int prompt)
     int text = binary == 0;
     binary = 1;
     if (zopeni(ZXINFN, name) <= 0) {
-        printf("?Can't open file %s\n", name);
+        say("?Can't open file %s\n", name);
         binary = savbin;
         return 0;
     }
     int lcl = -1;
     if (ttopen(ttname, &lcl, modemtype, carriertimeout) < 0) {
-        printf("Can't open device %s\n", ttname);
+        say("Can't open device %s\n", ttname);
         zclosefn(ZXINFN);
         binary = savbin;
         return 0;
@@ -195,7 +204,7 @@ int transmit(const char *name, int prompt)
     long bps = lcl ? speed : -1;
     int r = text ? ttsetpkt(bps, flow, parity) : ttsetterm(bps, flow == 1 ? 0 : flow);
     if (r < 0) {
-        printf("Can't condition line\n");
+        say("Can't condition line\n");
         zclosefn(ZXINFN);
         binary = savbin;
         return 0;

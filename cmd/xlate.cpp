@@ -12,7 +12,6 @@
 #include "cmd/settings.h"
 #include "platform/fs.h"
 #include "platform/signals.h"
-#include "sys/console.h"
 #include "sys/files/filenum.h"
 #include "sys/files/xferbuf.h"
 
@@ -149,7 +148,7 @@ int xlatefile(const char *in, const char *out, int from, int to)
     int result = 1;
     for (;;) {
         if (xmitintflag) {
-            conputs("^C...\n");
+            printf("^C...\n");
             result = 0;
             break;
         }
@@ -184,5 +183,6 @@ int xlatefile(const char *in, const char *out, int from, int to)
         result = 0;
     }
     binary = savbin;
+    fflush(stdout);
     return result;
 }
