@@ -15,15 +15,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <pty.h>
 #include <random>
 #include <string>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
-#include "tests/harness/fileio.h"
+#include "harness/child.h"
+#include "harness/fileio.h"
+#include "harness/ptypair.h"
 
 namespace {
 
@@ -103,59 +102,22 @@ pid_t spawn(const std::vector<std::string> &args, const std::string &cwd, const 
     _exit(127);
 }
 
-// Until pid holds path open: it then drops what already waits on the line.
-bool waitopen(pid_t pid, const std::string &path)
-{
-    std::string fd = "/proc/" + std::to_string(pid) + "/fd/";
-    for (int tries = 0; tries < 5000; tries++) {
-        for (int i = 0; i < 64; i++) {
-            char target[256];
-            ssize_t n = readlink((fd + std::to_string(i)).c_str(), target, sizeof target - 1);
-            if (n > 0) {
-                target[n] = '\0';
-                if (path == target) {
-                    usleep(50000);
-                    return true;
-                }
-            }
-        }
-        usleep(2000);
-    }
-    return false;
-}
-
-int waitexit(pid_t pid)
-{
-    int st;
-    if (waitpid(pid, &st, 0) != pid)
-        return -1;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-}
-
 // One SEND over a fresh pair: seconds, negative when it failed.
 double transfer(const mode &m, const way &w, const std::string &sdir, const std::string &rdir)
 {
-    int ma, sl;
-    char n[128];
-    if (openpty(&ma, &sl, n, nullptr, nullptr) != 0)
+    ptypair line;
+    if (!line.open() || !line.watchflush())
         return -1;
-    termios t;
-    if (tcgetattr(sl, &t) != 0)
-        return -1;
-    cfmakeraw(&t);
-    if (tcsetattr(sl, TCSANOW, &t) != 0)
-        return -1;
-    std::string name = n;
     unlink((rdir + "/f.txt").c_str());
-    pid_t r = spawn({"-l", name}, rdir, std::string(m.sets) + w.receiver + "receive\nexit\n", -1);
-    if (r < 0 || !waitopen(r, name))
+    pid_t r = spawn({"-l", line.name}, rdir, std::string(m.sets) + w.receiver + "receive\nexit\n", -1);
+    // the receiver drops what waits on its line once it has opened it
+    if (r < 0 || !line.flushed(10000))
         return -1;
     auto t0 = clk::now();
-    pid_t s = spawn({"-l", "_20"}, sdir, std::string(m.sets) + w.sender + "send f.txt\nexit\n", ma);
-    int ss = waitexit(s), rs = waitexit(r);
+    pid_t s = spawn({"-l", "_20"}, sdir, std::string(m.sets) + w.sender + "send f.txt\nexit\n",
+                    line.master);
+    int ss = waitchild(s, 600000), rs = waitchild(r, 600000);
     double secs = std::chrono::duration<double>(clk::now() - t0).count();
-    close(ma);
-    close(sl);
     return ss == 0 && rs == 0 ? secs : -1;
 }
 
