@@ -6,6 +6,7 @@
 //   kverbs/nkverbs  the keyboard verbs by name, in lookup order
 //   kverbname(v) the first name of verb v, NULL when none has it
 //   keymapinit() the default bindings   keynaminit()  the key names
+//   kmacrorun, kmacindex   a key definition asked to run the macro kmacindex after CONNECT
 #include "cmd/parser.h"
 
 #define KMSIZE 1024
@@ -14,6 +15,8 @@ extern unsigned short *keymap;
 extern char **macrotab;
 extern const kwentry kverbs[];
 extern const int nkverbs;
+extern int kmacrorun;
+extern int kmacindex;
 
 const char *kverbname(int v);
 void keymapinit();

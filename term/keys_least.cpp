@@ -3,6 +3,8 @@
 
 unsigned short *keymap = nullptr;
 char **macrotab = nullptr;
+int kmacrorun = 0;
+int kmacindex = -1;
 
 void keymapinit() {}
 void keynaminit() {}
