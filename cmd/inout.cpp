@@ -329,10 +329,18 @@ static int obreak(int longer)
     return (longer ? ttlongbreak() : ttbreak()) < 0 ? -1 : 0;
 }
 
+static int outputerror()
+{
+    if (showprompt)
+        printf("OUTPUT error\n");
+    return 0;
+}
+
 int dooutput(const char *s)
 {
+    // A line that cannot be conditioned cannot be sent on either.
     if (local && ttsetterm(speed, flow) < 0)
-        return 0;
+        return outputerror();
     obufn = 0;
     int r = 0;
     for (const char *p = s; *p && r == 0;) {
@@ -369,12 +377,7 @@ int dooutput(const char *s)
     if (r == 0)
         r = oflush();
     obufn = 0;
-    if (r < 0) {
-        if (showprompt)
-            printf("OUTPUT error\n");
-        return 0;
-    }
-    return 1;
+    return r < 0 ? outputerror() : 1;
 }
 
 int doconnect(int quietly)

@@ -93,14 +93,15 @@ TEST(CommandRows, EachCommandHasTheClassItMustHave)
                     "mmove"}},
         {AC_LINE, {"output", "transmit", "script", "apc"}},
         {AC_OPEN, {"open"}},
+        {AC_WRITE, {"write", "write-line"}},
         {AC_FREE, {"bye", "clear", "close", "connect", "cd", "define", "echo", "exit", "finish",
                    "help", "input", "pause", "quit", "remote", "set", "show", "space",
                    "statistics", "take", "dial", "comment", "hangup", "if", ":", "goto", "end",
                    "stop", "do", "pwd", "test", "ask", "askq", "assign", "reinput", "increment",
-                   "decrement", "else", "wait", "version", "write", "return", "read", "declare",
+                   "decrement", "else", "wait", "version", "return", "read", "declare",
                    "for", "while", "xif", "z", "e-packet", "bug", "redial", "_getargs",
                    "_putargs", "getok", "telnet", "_assign", "_define", "introduction", "check",
-                   "msleep", "news", "write-line", "minput", "getc", "evaluate", "forward",
+                   "msleep", "news", "minput", "getc", "evaluate", "forward",
                    "updates", "beep"}},
     };
     int stated = 0;
