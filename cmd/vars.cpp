@@ -143,10 +143,16 @@ static int doreply(int cx, char *name)
     int recall = on_recall, quote = cmgetquote();
     on_recall = 0;
     cmsetquote(0);
-    char *s;
+    // The fields are read to the line's end but not taken as a text, which
+    // would trim the blanks the user typed around the reply.
     int x;
-    while ((x = cmtxt("Please respond.", "", &s, nullptr)) == CM_REPARSE)
-        cmreset();
+    do {
+        x = gtword();
+        if (x == CM_REPARSE)
+            cmreset();
+        else if (x == GW_HELP)
+            printf(" Please respond.\n");
+    } while (x != GW_EOL && (x >= 0 || x == CM_REPARSE));
     on_recall = recall;
     cmsetquote(quote);
     if (cx == XXASKQ)

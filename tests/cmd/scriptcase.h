@@ -3,7 +3,9 @@
 // standard input (the keyboard level), a command file and -C text (a
 // macro), with the exact output lines they must print, in order.
 //
-//   scriptcase c = {name, sources, lines, want};  runcase(c, prepare)
+//   scriptcase c = {name, sources, lines, want};  runcase(c, prepare, check)
+//                   prepare and check (either may be null) see the run's directory
+//                   before and after each source's run
 //   outlines(out)   the output as lines, without prompts, bells and empty lines
 #include <gtest/gtest.h>
 
@@ -61,7 +63,8 @@ inline std::string shown(const std::vector<std::string> &v)
 }
 
 // Runs the case from each of its sources and compares the lines.
-inline void runcase(const scriptcase &c, void (*prepare)(spinerun &) = nullptr)
+inline void runcase(const scriptcase &c, void (*prepare)(spinerun &) = nullptr,
+                    void (*check)(spinerun &) = nullptr)
 {
     static const struct {
         unsigned source;
@@ -86,6 +89,8 @@ inline void runcase(const scriptcase &c, void (*prepare)(spinerun &) = nullptr)
         EXPECT_GE(status, 0) << "the program did not end";
         std::vector<std::string> got = outlines(r.out);
         EXPECT_EQ(got, c.want) << "got:\n" << shown(got) << "want:\n" << shown(c.want);
+        if (check)
+            check(r);
     }
 }
 
