@@ -3,8 +3,13 @@
 // answers when the program speaks and compares what arrives byte for byte.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "farhost.h"
@@ -170,6 +175,75 @@ TEST(Output, FailedSendIsAnError)
     h.run({"set input echo off", "output go\\13", "input 1 never", "output more",
            "if failure echo failed"});
     EXPECT_EQ(outlines(h.r.out), (std::vector<std::string>{"OUTPUT error", "failed"})) << h.r.out;
+}
+
+// A TCP peer on loopback that says "go" once the program has sent it
+// something, and keeps all it receives.
+struct tcppeer {
+    int lfd = -1;
+    int port = 0;
+    std::string got;
+    std::thread th;
+
+    tcppeer()
+    {
+        lfd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (lfd < 0 || bind(lfd, (sockaddr *)&a, sizeof a) != 0 || listen(lfd, 1) != 0
+            || getsockname(lfd, (sockaddr *)&a, &n) != 0) {
+            ADD_FAILURE() << "no loopback listener";
+            return;
+        }
+        port = ntohs(a.sin_port);
+        th = std::thread([this] {
+            int c = accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0)
+                return;
+            timeval limit{20, 0};
+            setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            char b[4096];
+            ssize_t r;
+            while ((r = read(c, b, sizeof b)) > 0) {
+                if (got.empty() && write(c, "go", 2) != 2)
+                    break;
+                got.append(b, (size_t)r);
+            }
+            close(c);
+        });
+    }
+    ~tcppeer()
+    {
+        if (th.joinable())
+            th.join();
+        if (lfd >= 0)
+            close(lfd);
+    }
+};
+
+// Catches a carriage return on a TELNET connection without the NUL or line
+// feed of its newline mode, in OUTPUT and in SCRIPT's sends.
+TEST(Output, TelnetNewlineModes)
+{
+    tcppeer peer;
+    ASSERT_GT(peer.port, 0);
+    spinerun r;
+    std::string host = "set host 127.0.0.1 " + std::to_string(peer.port);
+    EXPECT_EQ(r.run({"-Y", "-H"}, host + "\n"
+                                  "set telnet newline-mode nvt off\n"
+                                  "script ~w1go--go x\n"
+                                  "output a\\13b\n"
+                                  "set telnet newline-mode nvt on\n"
+                                  "output c\\13d\n"
+                                  "set telnet newline-mode nvt raw\n"
+                                  "output e\\13f\n"
+                                  "exit\n"),
+              0);
+    peer.th.join();
+    EXPECT_NE(r.out.find("Executing SCRIPT to host 127.0.0.1"), std::string::npos) << r.out;
+    EXPECT_EQ(peer.got, std::string("\r\0x\r\0a\r\0bc\r\nde\rf", 16));
 }
 
 }  // namespace
