@@ -102,7 +102,7 @@ constexpr cmdrow cmdrows[] = {
     {XXPRI, doprintcmd, AC_SHELL},         {XXQUI, doexitcmd, AC_FREE},
     {XXREC, doreceivecmd, AC_FILES},       {XXREM, doremotecmd, AC_FREE},
     {XXREN, noarg<dorename>, AC_FILES},    {XXSEN, dosendcmd, AC_FILES},
-    {XXSER, doservercmd, AC_FILES},        {XXSET, dosetcmd, AC_FREE},
+    {XXSER, doservercmd, AC_FILES},        {XXSET, dosetcmd, AC_SET},
     {XXSHE, doruncmd, AC_SHELL},           {XXSHO, doshowcmd, AC_FREE},
     {XXSPA, dospacecmd, AC_FREE},          {XXSTA, noarg<dostatistics>, AC_FREE},
     {XXTAK, dotakecmd, AC_FREE},           {XXTRA, dotransmitcmd, AC_LINE},
@@ -171,7 +171,7 @@ static constexpr bool rowsarewhole()
             return false;
         if (i > 0 && cmdrows[i - 1].cx >= r.cx)
             return false;
-        if (r.apc < AC_FREE || r.apc > AC_WRITE)
+        if (r.apc < AC_FREE || r.apc > AC_SET)
             return false;
         bool named = false;
         for (const kwentry &k : cmdtab)
@@ -303,15 +303,27 @@ static int abbrevof(const char *w, const char *const *keywords)
     return 0;
 }
 
-// Under the guard OPEN may only open a file for reading, and WRITE only
-// write to the screen or the error output: the mode word must say so.
+// The SET items that name a file the program then writes.
+static int setwritesfile(char *word)
+{
+    static const char *const items[] = {"debug", "printer"};
+    int v = kwlookup(settab, word, nsettab, nullptr);
+    for (const char *item : items)
+        if (v >= 0 && v == kwexact(settab, item, nsettab))
+            return 1;
+    return 0;
+}
+
+// Under the guard OPEN may only open a file for reading, WRITE only write
+// to the screen or the error output, and SET not name a file to write: the
+// first word must say so.
 static int apcwordrefused(const cmdrow &r)
 {
     static const char *const readonly[] = {"read", nullptr};
     static const char *const shown[] = {"screen", "error", "sys$output", nullptr};
     char val[ATMBL];
     apcfirstword(val, sizeof val);
-    if (abbrevof(val, r.apc == AC_OPEN ? readonly : shown))
+    if (r.apc == AC_SET ? !setwritesfile(val) : abbrevof(val, r.apc == AC_OPEN ? readonly : shown))
         return 0;
     debug(F110, "docmd refused under APC", val, 0);
     return 1;
@@ -323,7 +335,7 @@ static int apcrefused(const cmdrow &r)
 {
     if (r.apc == AC_FREE || !apcguard())
         return 0;
-    if ((r.apc == AC_OPEN || r.apc == AC_WRITE) && !apcwordrefused(r))
+    if ((r.apc == AC_OPEN || r.apc == AC_WRITE || r.apc == AC_SET) && !apcwordrefused(r))
         return 0;
     debug(F101, "docmd refused under APC", "", r.cx);
     char *s;

@@ -56,6 +56,7 @@ enum apcclass {
     AC_LINE,        // sends text or files of its choosing on the line
     AC_OPEN,        // OPEN: refused unless it opens a file for reading
     AC_WRITE,       // WRITE: refused unless it writes to the screen or the error output
+    AC_SET,         // SET: refused for the items that name a file to write (DEBUG, PRINTER)
 };
 
 struct cmdrow {
