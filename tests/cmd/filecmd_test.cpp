@@ -235,6 +235,38 @@ TEST(Questions, ValuesStayOutOfTheDebugLog)
     }
 }
 
+// Catches a definition stored evaluated or not as its command says, braces
+// kept, an empty definition that keeps the name, arithmetic on a value that
+// is no number, and the read-only argument array written.
+TEST(Questions, DefineAssignIncrement)
+{
+    const scriptcase c = {
+        "values", ALL,
+        {"define \\%a {  x  }", "assign \\%b \\%a", "define \\%c \\%a",
+         "echo [\\fcontents(\\%a)][\\fcontents(\\%b)][\\fcontents(\\%c)]", "define zfoo x",
+         "define zfoo", "if not defined zfoo echo removed", "increment \\%n", "define \\%n 5",
+         "decrement \\%n 7", "echo \\%n", "increment %n", "echo \\%n", "define \\&@[1] x",
+         "_define zq\\%n y", "echo [\\m(zq-1)]", "define", "echo end"},
+        {"[  x  ][  x  ][\\%a]", "removed", "?Variable \\%n not defined or not numeric", "-2",
+         "-1", "?Argument vector array is read-only", "[y]", "?Variable name required", "end"}};
+    runcase(c);
+}
+
+// Catches the multi-line GET not reading its names from the command file
+// or macro, or not telling what is missing.
+TEST(Questions, MultilineGetMessages)
+{
+    const scriptcase cases[] = {
+        {"empty remote name", TAKE, {"get", "", "echo next"}, {"Remote filename missing in multiline GET", "next"}},
+        {"file ends", TAKE, {"echo first", "get"}, {"first", "Command file ends prematurely in multiline GET"}},
+        {"macro ends", KBD, {"define zg get", "zg", "echo next"},
+         {"Macro definition ends prematurely in multiline GET", "next"}},
+        {"cancelled at the keyboard", KBD, {"get", "", "echo next"}, {" Remote file specification: ", "(cancelled)", "next"}},
+    };
+    for (const auto &c : cases)
+        runcase(c);
+}
+
 // Catches a macro that redefines or deletes itself while it runs losing the
 // text it runs (its remaining commands skipped, or freed text read).
 TEST(Questions, MacroRedefinedWhileItRuns)

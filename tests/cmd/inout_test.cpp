@@ -68,6 +68,8 @@ TEST(Input, MatchesAsTheHostSends)
          {"input 3 Login:", "if success echo folded", "set input case observe", "output go2\\13",
           "input 1 Login:", "if failure echo exact"},
          {"folded", "exact"}},
+        {"piped commands are no keys", {{"go", "late", 1000}},
+         {"input 5 late", "if success echo matched"}, {"matched"}},
         {"minput", {{"go", "xx bar yy"}},
          {"minput 3 foo {bar} yy", "echo \\v(minput)", "minput 1 zz yy", "echo \\v(minput)"},
          {"2", "2"}},

@@ -71,6 +71,7 @@ TEST(ScriptCommand, SendItemsOnTheLine)
         {"delay", {}, "a~db", "ab\r"},
         {"no carriage return", {}, "x~c", "x"},
         {"EOT", {}, "EOT", "\x04"},
+        {"BREAK", {}, "BREAK", ""},
         {"octal", {}, "~101~60~9", "A0\x01\r"},
         {"named escapes", {}, "a~sb~q~t~x~r~n~b", "a b?\t\x11\r\n\x08\r"},
         {"quotes and dash", {}, "~'q~\"~-w", "'q\"-w\r"},
