@@ -67,12 +67,16 @@ TEST_F(Terminal, RunHasTheUsersTerminalAndOrder)
     start();
     p.type("echo before\r");
     p.type("run stty -a\r");
+    p.type("! echo bang$((1+1))\r");
+    p.type("@ echo at$((2+2))\r");
     p.type("echo after\r");
     ASSERT_TRUE(p.expect("before", 5000)) << p.output();
     ASSERT_TRUE(p.expect(" icanon", 5000)) << p.output();
     std::string modes = p.output().substr(p.output().find("before"));
     EXPECT_EQ(modes.find("-icanon"), std::string::npos) << modes;
     EXPECT_EQ(modes.find("-echo "), std::string::npos) << modes;
+    EXPECT_TRUE(p.expect("bang2", 5000)) << p.output();
+    EXPECT_TRUE(p.expect("at4", 5000)) << p.output();
     EXPECT_TRUE(p.expect("after", 5000)) << p.output();
 }
 
@@ -93,19 +97,22 @@ TEST_F(Terminal, InterruptEndsRunWithItsGroup)
     EXPECT_TRUE(p.expect("still here", 5000)) << p.output();
 }
 
-// Catches PUSH not giving the keyboard to an interactive command processor,
-// or not getting it back afterwards.
+// Catches PUSH or an empty RUN not giving the keyboard to an interactive
+// command processor, or not getting it back afterwards.
 TEST_F(Terminal, PushStartsAnInteractiveShell)
 {
     start();
-    p.type("push\r");
-    ASSERT_TRUE(p.expect("inner-shell> ", 5000)) << p.output();
-    p.type("echo inner$((40+2))\r");
-    ASSERT_TRUE(p.expect("inner42", 5000)) << p.output();
-    p.type("exit\r");
-    ASSERT_TRUE(p.expect("Palvex>", 5000)) << p.output();
-    p.type("echo outer\r");
-    EXPECT_TRUE(p.expect("outer", 5000)) << p.output();
+    for (const char *cmd : {"push\r", "run\r"}) {
+        SCOPED_TRACE(cmd);
+        p.type(cmd);
+        ASSERT_TRUE(p.expect("inner-shell> ", 5000)) << p.output();
+        p.type("echo inner$((40+2))\r");
+        ASSERT_TRUE(p.expect("inner42", 5000)) << p.output();
+        p.type("exit\r");
+        ASSERT_TRUE(p.expect("Palvex>", 5000)) << p.output();
+        p.type("echo outer\r");
+        EXPECT_TRUE(p.expect("outer", 5000)) << p.output();
+    }
 }
 
 // Catches Ctrl-C during REDIRECT that leaves its command running (one that
