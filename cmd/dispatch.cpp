@@ -288,7 +288,6 @@ static void apcfirstword(char *val, int size)
     snprintf(word, sizeof word, "%.*s", (int)n, p);
     char *vp = val;
     int room = size;
-    val[0] = '\0';
     if (n == 0 || xxstring(word, &vp, &room) < 0)
         val[0] = '\0';
 }
@@ -325,7 +324,7 @@ static int apcwordrefused(const cmdrow &r)
     apcfirstword(val, sizeof val);
     if (r.apc == AC_SET ? !setwritesfile(val) : abbrevof(val, r.apc == AC_OPEN ? readonly : shown))
         return 0;
-    debug(F110, "docmd refused under APC", val, 0);
+    debug(F110, "docmd APC first word", val, 0);
     return 1;
 }
 

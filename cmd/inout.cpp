@@ -22,6 +22,7 @@
 #include "term/keys.h"
 #include "term/runconnect.h"
 #include "xfer/packet.h"
+#include "xfer/protocol.h"
 
 char inpbuf[INPBUFSIZ + 1];
 int inpbufp = 0;
@@ -403,6 +404,6 @@ int doconnect(int quietly)
         r = dodo(kmacindex, nullptr);
     }
     kmacrorun = 0;
-    whatdoing = 32;
+    whatdoing = ACT_COMMAND;
     return r;
 }

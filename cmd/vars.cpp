@@ -112,6 +112,7 @@ static int dogetok()
         if (showprompt)
             prompt(nullptr);
         int y = cmkey(oktab, sizeof oktab / sizeof oktab[0], "", "", xxstring);
+        intrpoint();
         if (y == CM_EMPTY) {
             printf("Please respond Yes or No\n");
             continue;
@@ -148,6 +149,7 @@ static int doreply(int cx, char *name)
     int x;
     do {
         x = gtword();
+        intrpoint();   // Ctrl-C wakes the read as an edit; it is taken here
         if (x == CM_REPARSE)
             cmreset();
         else if (x == GW_HELP)
@@ -175,6 +177,7 @@ static int dogetc(char *name)
     if (showprompt)
         prompt(nullptr);
     int c = cm_getc();
+    intrpoint();
     printf("\r\n");
     if (c < 0) {
         success = 0;

@@ -77,4 +77,26 @@ TEST_F(AtTheKeyboard, KeyEndsPauseAndInput)
     host.stop();
 }
 
+// Catches Ctrl-C that does not end a question or a long wait, and a
+// question's prompt left in place of the program's own afterwards.
+TEST_F(AtTheKeyboard, InterruptEndsQuestionsAndWaits)
+{
+    farhost host;
+    host.start();
+    start({"-Y", "-H", "-l", host.path()});
+    const char *cases[] = {"ask \\%x {Name: }", "getc \\%c {Key: }", "pause 60",
+                           "input 60 never", "script ~w60never x", "getok {Sure? }"};
+    for (const char *c : cases) {
+        SCOPED_TRACE(c);
+        p.type(std::string("define zc {echo started\\fupper(x), ") + c + "}\r");
+        p.type("zc\r");
+        ASSERT_TRUE(p.expect("startedX", 5000)) << p.output();
+        p.interrupt();
+        ASSERT_TRUE(p.expect("^C...", 5000)) << p.output();
+        ASSERT_TRUE(p.expect("Palvex>", 5000)) << p.output();
+    }
+    host.stop();
+    EXPECT_TRUE(host.received().empty());
+}
+
 }  // namespace
