@@ -18,13 +18,14 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
-#include <pty.h>
 #include <poll.h>
 #include <string>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "harness/clock.h"
+#include "harness/ptypair.h"
 
 struct farhost {
     struct rule {
@@ -39,38 +40,28 @@ struct farhost {
     std::string drip;
     int dripms = 0;
 
-    int master = -1, slave = -1;
-    char name[128] = {0};
+    ptypair pty;
+    int master = -1;
 
     farhost()
     {
-        if (openpty(&master, &slave, name, nullptr, nullptr) == 0) {
+        if (pty.open()) {
             // The program must not inherit the host's end: its close would not hang up.
-            fcntl(master, F_SETFD, FD_CLOEXEC);
-            fcntl(slave, F_SETFD, FD_CLOEXEC);
-            termios t;
-            tcgetattr(slave, &t);
-            cfmakeraw(&t);
-            tcsetattr(slave, TCSANOW, &t);
+            fcntl(pty.master, F_SETFD, FD_CLOEXEC);
+            fcntl(pty.slave, F_SETFD, FD_CLOEXEC);
+            master = pty.master;
         }
     }
     farhost(const farhost &) = delete;
     farhost &operator=(const farhost &) = delete;
-    ~farhost()
-    {
-        stop();
-        if (master >= 0)
-            close(master);
-        if (slave >= 0)
-            close(slave);
-    }
+    ~farhost() { stop(); }
 
-    std::string path() const { return name; }
+    std::string path() const { return pty.name; }
 
     void start()
     {
         ASSERT_GE(master, 0) << "no pseudo-terminal pair";
-        t0 = std::chrono::steady_clock::now();
+        t0 = mono_ms();
         running = true;
         th = std::thread([this] { loop(); });
     }
@@ -87,11 +78,8 @@ struct farhost {
     {
         std::unique_lock<std::mutex> l(mu);
         hang = true;
-        if (!running) {
-            if (master >= 0)
-                close(master);
-            master = -1;
-        }
+        if (!running)
+            closemaster();
         cv.wait(l, [&] { return master < 0; });
     }
 
@@ -129,13 +117,15 @@ private:
     std::condition_variable cv;
     std::string got;
     std::vector<long> at;
-    std::chrono::steady_clock::time_point t0;
+    long t0 = 0;
 
-    long since() const
+    long since() const { return mono_ms() - t0; }
+
+    void closemaster()
     {
-        return (long)std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now() - t0)
-            .count();
+        if (master >= 0)
+            close(master);
+        master = pty.master = -1;
     }
 
     void loop()
@@ -148,8 +138,7 @@ private:
             {
                 std::lock_guard<std::mutex> l(mu);
                 if (hang && master >= 0) {
-                    close(master);
-                    master = -1;
+                    closemaster();
                     cv.notify_all();
                 }
                 fd = master;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <chrono>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -29,11 +28,9 @@ struct hostrun {
     void run(const std::vector<std::string> &lines, int limit = 20000)
     {
         host.start();
-        auto t = std::chrono::steady_clock::now();
+        long t = mono_ms();
         status = r.run({"-Y", "-H", "-l", host.path()}, joined(lines, "\n") + "\nexit\n", limit);
-        ms = (long)std::chrono::duration_cast<std::chrono::milliseconds>(
-                 std::chrono::steady_clock::now() - t)
-                 .count();
+        ms = mono_ms() - t;
         host.stop();
         EXPECT_EQ(status, 0) << "the program did not end by itself:\n" << r.out;
     }

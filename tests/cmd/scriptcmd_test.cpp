@@ -3,7 +3,6 @@
 // the screen and the transaction log are told.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -21,11 +20,9 @@ struct scriptrun {
     void run(const std::vector<std::string> &lines)
     {
         host.start();
-        auto t = std::chrono::steady_clock::now();
+        long t = mono_ms();
         int status = r.run({"-Y", "-H", "-l", host.path()}, joined(lines, "\n") + "\nexit\n", 40000);
-        ms = (long)std::chrono::duration_cast<std::chrono::milliseconds>(
-                 std::chrono::steady_clock::now() - t)
-                 .count();
+        ms = mono_ms() - t;
         host.stop();
         EXPECT_EQ(status, 0) << "the program did not end by itself:\n" << r.out;
     }

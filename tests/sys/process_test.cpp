@@ -6,14 +6,12 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <pty.h>
 #include <string>
-#include <termios.h>
 #include <unistd.h>
 
 #include "harness/fileio.h"
 #include "harness/pty.h"
+#include "harness/ptypair.h"
 
 namespace {
 
@@ -120,12 +118,9 @@ TEST_F(Terminal, PushStartsAnInteractiveShell)
 // bring the prompt back.
 TEST_F(Terminal, InterruptEndsRedirect)
 {
-    int master, slave;
-    char name[128];
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    fcntl(slave, F_SETFD, FD_CLOEXEC);
-    start({"-Y", "-H", "-l", name});
+    ptypair line;
+    ASSERT_TRUE(line.open());
+    start({"-Y", "-H", "-l", line.name});
     p.type("redirect trap '' INT; echo $$ > " + path("r.pid") + "; exec sleep 300\r");
     pid_t pid = pidfrom("r.pid");
     ASSERT_GT(pid, 0);
@@ -133,8 +128,6 @@ TEST_F(Terminal, InterruptEndsRedirect)
     EXPECT_TRUE(p.expect("?Command terminated abnormally: 2", 10000)) << p.output();
     EXPECT_TRUE(p.expect("Palvex>", 5000)) << p.output();
     EXPECT_TRUE(gone(pid));
-    close(master);
-    close(slave);
 }
 
 }  // namespace
