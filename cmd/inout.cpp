@@ -90,14 +90,19 @@ static void slogadd(int c)
     slogbuf[sloglen++] = (char)c;
 }
 
+void hostflush(const char *shown, int *nshown, const char *logged, int *nlogged)
+{
+    if (*nshown > 0)
+        echoshow(shown, *nshown);
+    *nshown = 0;
+    if (*nlogged > 0 && seslogon && zwrite(ZSLOGFN, logged, *nlogged) < 0)
+        seslogon = 0;
+    *nlogged = 0;
+}
+
 void inputflush()
 {
-    if (echolen > 0)
-        echoshow(echobuf, echolen);
-    echolen = 0;
-    if (sloglen > 0 && seslogon && zwrite(ZSLOGFN, slogbuf, sloglen) < 0)
-        seslogon = 0;
-    sloglen = 0;
+    hostflush(echobuf, &echolen, slogbuf, &sloglen);
 }
 
 static int telnetline()

@@ -11,6 +11,8 @@
 //                            remote mode) and empty buf; 0, -1 a write failed
 //   echoshow(buf, n)         host bytes on the screen, controls other than CR, LF, tab and
 //                            backspace in their printable form
+//   hostflush(s, &ns, l, &nl)  ns collected host bytes s to the screen and nl bytes l to the
+//                            session log (a failed write turns it off); both counts emptied
 //   inmatchstep(text, pos, c)  the match position in text after the character c, from pos
 //   inmsecs()                a clock in milliseconds for the waits of INPUT and SCRIPT
 //   inpbuf, inpbufp          the INPUT buffer and its write position
@@ -32,5 +34,6 @@ int doconnect(int quietly);
 void inputflush();
 int xxout(char *buf, int n);
 void echoshow(const char *buf, int n);
+void hostflush(const char *shown, int *nshown, const char *logged, int *nlogged);
 int inmatchstep(const char *text, int pos, int c);
 long inmsecs();

@@ -203,6 +203,19 @@ static const kwentry opentab[] = {
     {"read", OP_READ, 0},   {"write", OP_WRITE, 0},
 };
 
+// The name, kept past the end of the command, opened as file fn: for
+// output as f says, for input when there is no f.
+static int openconfirmed(const char *s, int fn, const fcb *f)
+{
+    static char name[ZMAXPATH];
+    snprintf(name, sizeof name, "%s", s);
+    int x = cmcfm();
+    if (x < 0)
+        return x;
+    success = (f ? zopeno(fn, name, nullptr, f) : zopeni(fn, name)) == 1;
+    return 0;
+}
+
 static int openread()
 {
     char *s;
@@ -222,12 +235,7 @@ static int openread()
     }
     if (x < 0)
         return x;
-    static char name[ZMAXPATH];
-    snprintf(name, sizeof name, "%s", s);
-    if ((x = cmcfm()) < 0)
-        return x;
-    success = zopeni(ZREADFN, name) == 1;
-    return 0;
+    return openconfirmed(s, ZREADFN, nullptr);
 }
 
 static int openwrite(int append)
@@ -248,14 +256,9 @@ static int openwrite(int append)
     }
     if (x < 0)
         return x;
-    static char name[ZMAXPATH];
-    snprintf(name, sizeof name, "%s", s);
-    if ((x = cmcfm()) < 0)
-        return x;
     fcb f{};
     f.disp = append;
-    success = zopeno(ZWRITEFN, name, nullptr, &f) == 1;
-    return 0;
+    return openconfirmed(s, ZWRITEFN, &f);
 }
 
 static int openpipe(int towrite)
@@ -325,33 +328,32 @@ static int twonames(const char *help1, const char *help2, const char *missing2, 
     return cmcfm();
 }
 
-int dorename()
+// One file to another with op (zrename, zcopy), which never replaces one.
+static int twofilecmd(const char *help1, const char *help2, const char *missing2,
+                      int (*op)(const char *, const char *), const char *verb)
 {
     static char from[ZMAXPATH], to[ZMAXPATH];
-    int x = twonames("File to rename", "New name", "?New name for file required\n", from, to);
+    int x = twonames(help1, help2, missing2, from, to);
     if (x < 0)
         return x;
-    if (zrename(from, to) < 0) {
-        printf("?Can't rename %s to %s\n", from, to);
+    if (op(from, to) < 0) {
+        printf("?Can't %s %s to %s\n", verb, from, to);
         return CM_REPORTED;
     }
     success = 1;
     return 0;
 }
 
+int dorename()
+{
+    return twofilecmd("File to rename", "New name", "?New name for file required\n", zrename,
+                      "rename");
+}
+
 int docopy()
 {
-    static char from[ZMAXPATH], to[ZMAXPATH];
-    int x = twonames("File to copy", "destination name", "?Name for destination file required\n",
-                     from, to);
-    if (x < 0)
-        return x;
-    if (zcopy(from, to) < 0) {
-        printf("?Can't copy %s to %s\n", from, to);
-        return CM_REPORTED;
-    }
-    success = 1;
-    return 0;
+    return twofilecmd("File to copy", "destination name", "?Name for destination file required\n",
+                      zcopy, "copy");
 }
 
 // Each match is removed here, with no command processor between: a name

@@ -17,7 +17,6 @@
 #include "platform/signals.h"
 #include "sys/alarm.h"
 #include "sys/console.h"
-#include "sys/files/filenum.h"
 #include "sys/line.h"
 #include "xfer/packet.h"
 
@@ -62,12 +61,7 @@ static int ends(int c)
 
 void scrflushlog()
 {
-    if (screchon > 0)
-        echoshow(screchobuf, screchon);
-    screchon = 0;
-    if (scrlogn > 0 && seslogon && zwrite(ZSLOGFN, scrlogbuf, scrlogn) < 0)
-        seslogon = 0;
-    scrlogn = 0;
+    hostflush(screchobuf, &screchon, scrlogbuf, &scrlogn);
 }
 
 static void scrshow(const char *s, int n)
