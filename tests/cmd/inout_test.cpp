@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "farhost.h"
+#include "harness/fileio.h"
 #include "scriptcase.h"
 
 namespace {
@@ -174,6 +175,35 @@ TEST(Output, FailedSendIsAnError)
     h.run({"set input echo off", "output go\\13", "input 1 never", "output more",
            "if failure echo failed"});
     EXPECT_EQ(outlines(h.r.out), (std::vector<std::string>{"OUTPUT error", "failed"})) << h.r.out;
+}
+
+// Catches WAIT that does not end as soon as the signals named are on, or
+// succeeds while one of them is off (the line is given modem signals: DSR
+// and CTS on, carrier as the flag file says, never RI).
+TEST(Wait, ModemSignals)
+{
+    struct {
+        const char *name;
+        const char *carrier;
+        const char *command;
+        bool ok;
+        long most;
+    } cases[] = {
+        {"all on", "1", "wait 20 cd cts dsr", true, 4000},
+        {"carrier off", "0", "wait 1 cd cts", false, 4000},
+        {"ring never", "1", "wait 1 ri", false, 4000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        hostrun h;
+        std::string flag = h.r.path("carrier");
+        ASSERT_TRUE(writefile(flag, c.carrier));
+        h.r.env.push_back(std::string("LD_PRELOAD=") + CARRIER_SHIM);
+        h.r.env.push_back("PALVEX_TEST_CARRIER=" + flag);
+        h.run({c.command, "if success echo on", "if failure echo off"});
+        EXPECT_EQ(outlines(h.r.out), std::vector<std::string>{c.ok ? "on" : "off"}) << h.r.out;
+        EXPECT_LT(h.ms, c.most);
+    }
 }
 
 // A TCP peer on loopback that says "go" once the program has sent it
