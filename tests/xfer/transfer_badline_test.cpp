@@ -84,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         badcase{"dropsw1", "", {3, 0, 0, 0, 1}, false},
         badcase{"damagew1", "", {0, 3, 0, 0, 2}, true},
         badcase{"dropsw32long", "wslotr=32 swcapr=1 urpsiz=9024 rpsiz=94", {1, 0, 0, 0, 3}, true},
-        badcase{"damagew32long", "wslotr=32 swcapr=1 urpsiz=9024 rpsiz=94", {0, 2, 0, 0, 4},
+        // Two flips of one bit in opposite directions leave a 6-bit sum as it
+        // was, and long packets often take two: only a CRC protects them.
+        badcase{"damagew32long", "wslotr=32 swcapr=1 urpsiz=9024 rpsiz=94 bctr=3", {0, 2, 0, 0, 4},
                 false},
         badcase{"delaysw8", "wslotr=8 swcapr=1 urpsiz=1000 rpsiz=94", {0, 0, 300, 1300, 5}, true},
         badcase{"allw16bct3", "wslotr=16 swcapr=1 urpsiz=3000 rpsiz=94 bctr=3",
