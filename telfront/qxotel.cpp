@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/proc.h"
+#include "platform/term.h"
 
 #define PALVEXCMDLEN 4096
 #define QXOTELVERSION "1.0"
@@ -247,9 +248,14 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     const char *args[] = {"palvex", "-C", palvexcmd, nullptr};
     int how = 0;
-    int r = proc_run(args, nullptr, nullptr, &how);
+    // palvex takes the terminal over while it runs, as the front-end's own
+    // caller would have given it to the telnet client; without a terminal
+    // (-1) it reads what the front-end would have read.
+    platform_term_open(0);
+    int r = proc_run(args, nullptr, nullptr, PRF_TERMINAL, &how);
     switch (r) {
-    case PR_SIGNAL: return 128 + how;
+    case PR_SIGNAL:
+    case PR_INTR: return 128 + how;
     case PR_NOSTART:
         std::printf("?Can't run palvex: %s\n", proc_strerror(how));
         return 127;

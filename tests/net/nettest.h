@@ -119,10 +119,11 @@ struct telnetdrun {
         }
         return pid > 0;
     }
+    // The daemons that socat started for callers go with it: its group.
     ~telnetdrun()
     {
         if (pid > 0) {
-            kill(pid, SIGTERM);
+            kill(-pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
     }

@@ -70,6 +70,27 @@ struct frontrun {
     }
 };
 
+// The palvex that the front-end runs, 0 when none.
+pid_t palvexof(pid_t front)
+{
+    std::ifstream kids("/proc/" + std::to_string(front) + "/task/" + std::to_string(front) + "/children");
+    pid_t child = 0;
+    kids >> child;
+    return child;
+}
+
+// palvex runs in a process group of its own, which the end of the
+// front-end leaves behind: a test that fails while it runs stops it here.
+struct palvexguard {
+    const ptyproc &front;
+    ~palvexguard()
+    {
+        pid_t c = front.pid > 0 ? palvexof(front.pid) : 0;
+        if (c > 0)
+            kill(c, SIGKILL);
+    }
+};
+
 std::string joined(const std::vector<std::string> &v)
 {
     std::string s;
@@ -226,11 +247,11 @@ TEST(telfront, KilledPalvexIsNoSuccess)
 {
     frontrun r;
     ptyproc p;
+    palvexguard g{p};
     r.start(p, {});
     ASSERT_TRUE(p.expect("Palvex>", 10000)) << p.output();
-    std::ifstream kids("/proc/" + std::to_string(p.pid) + "/task/" + std::to_string(p.pid) + "/children");
-    pid_t child = 0;
-    ASSERT_TRUE(kids >> child) << "palvex runs as the front-end's child";
+    pid_t child = palvexof(p.pid);
+    ASSERT_GT(child, 0) << "palvex runs as the front-end's child";
     ASSERT_EQ(kill(child, SIGKILL), 0);
     EXPECT_EQ(p.wait_exit(5000), 128 + SIGKILL);
 }
@@ -309,6 +330,7 @@ TEST(telfront, SessionWithATelnetDaemon)
     }
     ASSERT_TRUE(up) << "the daemon did not listen";
     ptyproc p;
+    palvexguard g{p};
     r.start(p, {"-t", "vt100", "-p", std::to_string(port), "127.0.0.1"});
     ASSERT_TRUE(p.expect("HOST-SAYS-TERM=vt100", 15000)) << p.output();
     p.type("echo ran-$((6*7))\r");
