@@ -6,8 +6,10 @@
 #include "cmd/log.h"
 #include "cmd/settings.h"
 #include "net/telnet.h"
+#include "platform/clock.h"
 #include "platform/dl.h"
 #include "platform/latcalls.h"
+#include "platform/thread.h"
 #include "sys/console.h"
 #include "sys/startup.h"
 
@@ -17,6 +19,7 @@
 
 #define LATLIB "LATCALLS.DLL"
 #define LATRETRIES 10000     // more sends of a character the layer is too busy to take
+#define LATSLICE 100         // ms of one read call: the longest a time-out waits for it
 
 static latentry_fn latentry;
 
@@ -27,7 +30,11 @@ static void latcall(lcb *b, int fn, const char *who)
     b->function = (uint8_t)fn;
     if (fn != LAT_OPEN && fn != LAT_QUERY)
         b->session = (uint16_t)(ttyfd >= 0 ? ttyfd : 0);
+    // A call never waits long (reads go in slices), so a time-out's jump
+    // waits for it and never leaves the layer halfway through.
+    mustcomplete_begin();
     latentry(b);
+    mustcomplete_end();
     if (debuglogon) {
         char what[64];
         std::snprintf(what, sizeof what, "%s (DECNET) lcb.SessionStatus", who);
@@ -122,26 +129,35 @@ static int latinc(int timo)
 {
     if (netibp < netibn)
         return netibuf[netibp++];
-    std::memset(netibuf, 0, sizeof netibuf);
-    lcb b = {};
-    b.buffer = netibuf;
-    b.BufferSize = 1;
-    b.timeout = timo > 0 ? timo * 1000 : timo < -1 ? -timo * 10 : -1;
-    latcall(&b, LAT_READ, "os2_netinc");
-    if ((b.SessionStatus & 0xFF) == LSS_ENDED)
-        return -2;
-    if (b.LatStatus != 0) {
-        if (b.LatStatus & LS_InvalidSize)
-            debug(F101, "os2_netinc (DECNET) LS_InvalidSize", "", b.BufferSize);
-        return -1;
+    long total = timo > 0 ? timo * 1000L : timo < -1 ? -timo * 10L : -1;
+    struct timespec due = clock_deadline(total > 0 ? total : 0);
+    for (;;) {
+        long slice = total < 0 ? LATSLICE : clock_msleft(due);
+        if (slice > LATSLICE)
+            slice = LATSLICE;
+        std::memset(netibuf, 0, sizeof netibuf);
+        lcb b = {};
+        b.buffer = netibuf;
+        b.BufferSize = 1;
+        b.timeout = (int32_t)slice;
+        latcall(&b, LAT_READ, "os2_netinc");
+        if ((b.SessionStatus & 0xFF) == LSS_ENDED)
+            return -2;
+        if (b.LatStatus != 0) {
+            if (b.LatStatus & LS_InvalidSize)
+                debug(F101, "os2_netinc (DECNET) LS_InvalidSize", "", b.BufferSize);
+            return -1;
+        }
+        debug(F101, "os2_netinc (DECNET) lcb.BufferSize", "", b.BufferSize);
+        if (b.BufferSize > 0) {
+            netibn = b.BufferSize;
+            netibp = 0;
+            return netibuf[netibp++];
+        }
+        // A read that ends without data is a time-out, not a NUL from the host.
+        if (total >= 0 && clock_msleft(due) == 0)
+            return -1;
     }
-    debug(F101, "os2_netinc (DECNET) lcb.BufferSize", "", b.BufferSize);
-    // A read that ends without data is a time-out, not a NUL from the host.
-    if (b.BufferSize == 0)
-        return -1;
-    netibn = b.BufferSize;
-    netibp = 0;
-    return netibuf[netibp++];
 }
 
 static int lattchk()

@@ -23,6 +23,7 @@
 
 #define NBSTATUSLEN 40       // a status with room for one session
 #define NBLISTENSTACK 16384
+#define NBWAITSLICE 100      // ms of one wait: the longest a time-out waits for it
 
 int nb_api = NBAPI_ACSNETB;
 int nb_lsn = 0;
@@ -254,11 +255,28 @@ int nb_pending(const NCB *ncb)
     return ncb_rc(ncb) == NRC_PENDING;
 }
 
+// Waits on an event in slices, each a must-complete section: a time-out's
+// jump never leaves a wait halfway. SEM_OK, SEM_TIMEOUT or SEM_ERROR.
+static int waitevent(hev h, long ms)
+{
+    struct timespec due = clock_deadline(ms > 0 ? ms : 0);
+    for (;;) {
+        long slice = ms < 0 ? NBWAITSLICE : clock_msleft(due);
+        if (slice > NBWAITSLICE)
+            slice = NBWAITSLICE;
+        mustcomplete_begin();
+        int r = event_wait(h, slice);
+        mustcomplete_end();
+        if (r != SEM_TIMEOUT || (ms >= 0 && clock_msleft(due) == 0))
+            return r;
+    }
+}
+
 int nb_wait(NCB *ncb, long ms)
 {
     if (!nb_pending(ncb))
         return 0;
-    return event_wait(ncb->ncb_sem, ms) == SEM_OK && !nb_pending(ncb) ? 0 : -1;
+    return waitevent(ncb->ncb_sem, ms) == SEM_OK && !nb_pending(ncb) ? 0 : -1;
 }
 
 static NCB *newncb()
@@ -394,7 +412,7 @@ static int nbclos()
         nb_cancel(nb_api, &c, nb_adapter, workncb);
     if (nb_pending(listenncb)) {
         nb_cancel(nb_api, &c, nb_adapter, listenncb);
-        event_wait(connevent, SEM_FOREVER);
+        waitevent(connevent, SEM_FOREVER);
     }
     if (nb_pending(recvncb))
         nb_cancel(nb_api, &c, nb_adapter, recvncb);
@@ -518,7 +536,7 @@ static int nbinc(int timo)
     if (nb_lsn == 0) {
         if (!nb_pending(listenncb))
             return -1;
-        if (event_wait(connevent, waitms(timo)) != SEM_OK || nb_lsn == 0)
+        if (waitevent(connevent, waitms(timo)) != SEM_OK || nb_lsn == 0)
             return -1;
     }
     if (netibp < netibn)
@@ -528,6 +546,9 @@ static int nbinc(int timo)
     int rc = ncb_rc(recvncb);
     // Data that did not fit the buffer is still data; the rest comes next.
     if (rc == NRC_GOODRET || rc == NRC_INCOMP) {
+        // The message is in the buffer and the next RECEIVE on its way
+        // before a time-out can jump.
+        mustcomplete_begin();
         int n = recvncb->ncb_length;
         if (n > 0)
             std::memcpy(netibuf, recvbuf, (size_t)n);
@@ -535,10 +556,8 @@ static int nbinc(int timo)
         netibp = 0;
         // An empty message is no byte; the next RECEIVE is started all the same.
         startreceive();
-        if (n == 0)
-            return -1;
-        netibp = 1;
-        return netibuf[0];
+        mustcomplete_end();
+        return n > 0 ? netibuf[netibp++] : -1;
     }
     if (rc == NRC_SCLOSED || rc == NRC_SABORT || rc == NRC_SYSTEM)
         return nblost(rc);
