@@ -256,7 +256,8 @@ int doreturncmd(int)
         success = 1;
         return 1;
     case CS_MACRO:
-        if ((x = cmtxt("optional return value", "", &s, xxstring)) < 0)
+        // doreturn evaluates the value itself, once.
+        if ((x = cmtxt("optional return value", "", &s, nullptr)) < 0)
             return x;
         return doreturn(s);
     default:

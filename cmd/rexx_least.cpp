@@ -4,4 +4,6 @@
 
 #include "cmd/dispatch.h"
 
+char rexxbuf[REXXBUFLEN];
+
 int dorexx() { return notbuilt("rexx"); }

@@ -7,8 +7,6 @@
 #include "cmd/dispatch.h"
 #include "cmd/settings.h"
 
-int dodef(int cx) { return notbuilt(cmdword(cx)); }
-int doincr(int cx) { return notbuilt(cmdword(cx)); }
 int doask(int cx) { return notbuilt(cmdword(cx)); }
 int dochdir() { return notbuilt("cd"); }
 int doget() { return notbuilt("get"); }

@@ -1,5 +1,6 @@
 #include "platform/term.h"
 #include "platform/localsock.h"
+#include "platform/video.h"
 
 #include <cerrno>
 #include <csignal>
@@ -93,6 +94,7 @@ int platform_term_binary()
 void platform_term_restore()
 {
     // Only async-signal-safe calls: SIGTERM's handler uses this.
+    video_atexit();
     if (con_fd < 0 || !con_changed)
         return;
     int e = errno;

@@ -31,6 +31,7 @@ static int portsaved;
 static unsigned char rdbuf[RDBUFSIZ];
 static int rdlen, rdidx;
 static long rdtmo = -1;      // wait of the next refill in ms, -1 without limit
+static int rdhup;            // the last refill found the device hung up
 static unsigned char netbyte; // a network line's byte handed out by ttinspan and not yet taken
 static int netheld;
 
@@ -284,6 +285,7 @@ static int rdfill()
 {
     rdidx = rdlen = 0;
     int r = ser_fill(ttyfd, rdbuf, RDBUFSIZ, &rdlen, rdtmo);
+    rdhup = r == -2;
     if (debuglogon) {
         debug(F101, "rdch() index", "", rdidx);
         debug(F101, "rdch() length", "", rdlen);
@@ -350,7 +352,7 @@ int ttinc(int timo)
     rdtmo = ttmsecs(timo);
     int c = rdch();
     if (c < 0)
-        return -1;
+        return rdhup ? -2 : -1;
     return c & (ttprty ? 0x7F : 0xFF);
 }
 

@@ -257,7 +257,7 @@ const showcase showcases[] = {
     {"dial command", {"set dial dial-command {ATDT%s}", "show dial"}, {" Dial dial-command: ATDT%s"}},
     {"dial strings", {"set dial init-string AT&F\\13", "set dial prefix 9,", "set dial timeout 30",
                       "show dial"},
-     {" Dial init-string: AT&F\\13", " Dial prefix: 9,", " Dial timeout: 30 sec"}},
+     {" Dial init-string: AT&F\\{13}", " Dial prefix: 9,", " Dial timeout: 30 sec"}},
     {"dial switches", {"set dial hangup off", "set dial speed-matching on", "set dial compression off",
                        "show dial"},
      {" Dial hangup: off, dial modem-hangup: on", " Dial speed-matching: on, dial error-correction: off"}},
