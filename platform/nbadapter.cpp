@@ -115,7 +115,7 @@ static int pending(int a)
 {
     int n = 0;
     for (nbreq *r : reqs)
-        n += r->adapter == a && !r->wait;
+        n += r->adapter == a && !r->wait && !r->done;
     return n;
 }
 
