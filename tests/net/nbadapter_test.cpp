@@ -274,10 +274,14 @@ TEST_F(nbadapter, CommandLimitAndCancel)
     EXPECT_EQ(lib.netbios(&cancel.n), 0u);
     EXPECT_EQ(r[0].rc(), NRC_CMDCAN);
     EXPECT_EQ(lib.netbios(&cancel.n), (unsigned)NRC_CANOCCR);
+    EXPECT_EQ(lib.netbios(&r[2].n), 0u) << "a cancelled command no longer counts";
     EXPECT_EQ(r[1].rc(), NRC_PENDING);
     ASSERT_EQ(send(lc, "x"), 0u);
+    ASSERT_EQ(send(lc, "y"), 0u);
     ASSERT_TRUE(r[1].wait());
+    ASSERT_TRUE(r[2].wait());
     EXPECT_EQ(r[1].rc(), 0);
+    EXPECT_EQ(r[2].rc(), 0);
 }
 
 // NETAPI: the adapters are listed with their maxima where a program reads
