@@ -441,7 +441,7 @@ static void nblisten(void *)
         int len = NBNAMESIZ;
         while (len > 0 && (nb_rname[len - 1] == ' ' || !nb_rname[len - 1]))
             len--;
-        std::printf("Connection from \"%.*s\" via NetBios\n", len, nb_rname);
+        netnote("Connection from \"%.*s\" via NetBios\n", len, nb_rname);
         startreceive();
     }
     event_post(connevent);
@@ -464,7 +464,7 @@ static int nbopen1(char *name)
     if (isany(padded)) {
         if (nb_pending(listenncb))
             return 0;
-        std::printf("Listening for a NetBios connection\n");
+        netnote("Listening for a NetBios connection\n");
         char anyone[NBNAMESIZ + 1];
         std::snprintf(anyone, sizeof anyone, "%-16s", "*");
         if (nb_listen(nb_api, listenncb, nb_adapter, nbname, anyone, 0, 0, 1) != 0)
@@ -487,7 +487,7 @@ static int nbopen1(char *name)
     // starts a full period again afterwards.
     int armed = alarm(0);
     int r = -1;
-    std::printf("Calling \"%s\" via NetBios\n", name);
+    netnote("Calling \"%s\" via NetBios\n", name);
     if (nb_call(nb_api, workncb, nb_adapter, nbname, padded, 0, 0, 1) == 0 && nb_wait(workncb, SEM_FOREVER) == 0 &&
         ncb_rc(workncb) == NRC_GOODRET) {
         std::memcpy(nb_rname, workncb->ncb_callname, NBNAMESIZ);

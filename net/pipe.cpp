@@ -121,7 +121,7 @@ static int pipelook()
     int pid;
     char user[64];
     if (np_newcaller(pipeh, &pid, user, sizeof user))
-        std::printf("\nConnection from process %d, user %s\n", pid, user);
+        netnote("\nConnection from process %d, user %s\n", pid, user);
     switch (state) {
     case NP_DISCONNECTED:
     case NP_CLOSING: return pipelost();

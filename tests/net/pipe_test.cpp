@@ -303,3 +303,22 @@ TEST(pipeserver, SecondClientAndSecondServer)
     EXPECT_TRUE(readfile(sdir + "/one.dat") == one);
     EXPECT_TRUE(readfile(sdir + "/two.dat") == two);
 }
+
+// Catches bytes read ahead on one connection handed out on the next.
+TEST_F(pipes, ReadAheadDoesNotOutliveItsConnection)
+{
+    ASSERT_EQ(openpipe("\\pipe\\old"), 0);
+    int c = localpeer(sock("old"));
+    ASSERT_GE(c, 0);
+    ASSERT_TRUE(sendall(c, "stale bytes"));
+    EXPECT_EQ(os2_netinc(2), 's');
+    ttclose();
+    close(c);
+    ASSERT_EQ(openpipe("\\pipe\\new"), 0);
+    EXPECT_EQ(os2_nettchk(), 0);
+    int d = localpeer(sock("new"));
+    ASSERT_GE(d, 0);
+    ASSERT_TRUE(sendall(d, "N"));
+    EXPECT_EQ(os2_netinc(2), 'N');
+    close(d);
+}
