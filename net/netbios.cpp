@@ -142,22 +142,24 @@ unsigned nb_hangup(int api, NCB *ncb, int adapter, int lsn)
     return nb_submit(api, ncb, adapter);
 }
 
-unsigned nb_send(int api, NCB *ncb, int adapter, int lsn, unsigned char *buf, int len, int nowait)
+// A command that moves a buffer on a session.
+static unsigned sessdata(int cmd, int api, NCB *ncb, int adapter, int lsn, unsigned char *buf, int len, int nowait)
 {
-    clear(ncb, NB_SEND, nowait);
+    clear(ncb, cmd, nowait);
     ncb->ncb_lsn = (uint8_t)lsn;
     ncb->ncb_buffer = buf;
     ncb->ncb_length = (uint16_t)len;
     return nb_submit(api, ncb, adapter);
 }
 
+unsigned nb_send(int api, NCB *ncb, int adapter, int lsn, unsigned char *buf, int len, int nowait)
+{
+    return sessdata(NB_SEND, api, ncb, adapter, lsn, buf, len, nowait);
+}
+
 unsigned nb_receive(int api, NCB *ncb, int adapter, int lsn, unsigned char *buf, int len, int nowait)
 {
-    clear(ncb, NB_RECEIVE, nowait);
-    ncb->ncb_lsn = (uint8_t)lsn;
-    ncb->ncb_buffer = buf;
-    ncb->ncb_length = (uint16_t)len;
-    return nb_submit(api, ncb, adapter);
+    return sessdata(NB_RECEIVE, api, ncb, adapter, lsn, buf, len, nowait);
 }
 
 unsigned nb_sessstatus(int api, NCB *ncb, int adapter, const char *name, unsigned char *buf, int len)
@@ -516,8 +518,10 @@ static long waitms(int timo)
     return timo > 0 ? timo * 1000L : timo < -1 ? 1000L : SEM_FOREVER;
 }
 
-// A session that has ended: a server listens again.
-static int nblost(int rc)
+// A session that has ended (rc tells how): the line is closed, and a
+// server listens again (-1); else gone, the result for a caller. A system
+// error ends the session for either: -3.
+static int nblost(int rc, int gone)
 {
     ttclose();
     if (rc == NRC_SYSTEM)
@@ -528,7 +532,7 @@ static int nblost(int rc)
         nbopen(any, &lcl, NT_NETBIOS);
         return -1;
     }
-    return -3;
+    return gone;
 }
 
 static int nbinc(int timo)
@@ -560,7 +564,7 @@ static int nbinc(int timo)
         return n > 0 ? netibuf[netibp++] : -1;
     }
     if (rc == NRC_SCLOSED || rc == NRC_SABORT || rc == NRC_SYSTEM)
-        return nblost(rc);
+        return nblost(rc, -3);
     return -1;
 }
 
@@ -572,17 +576,8 @@ static int sendcode(int rc, int ok)
     case NRC_GOODRET:
     case NRC_PENDING: return ok;
     case NRC_SCLOSED:
-    case NRC_SABORT: {
-        ttclose();
-        if (ttopenname[0] == '*') {
-            char any[] = "*";
-            int lcl = 1;
-            nbopen(any, &lcl, NT_NETBIOS);
-            return -1;
-        }
-        return -2;
-    }
-    case NRC_SYSTEM: ttclose(); return -3;
+    case NRC_SABORT:
+    case NRC_SYSTEM: return nblost(rc, -2);
     default: return -1;
     }
 }

@@ -8,6 +8,7 @@
 #include "sys/console.h"
 
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -182,6 +183,17 @@ static const slcparm *findparm(const char *name)
 
 #define SLCMSGLEN 160
 
+// An error's message into msg: 1.
+static int bad(char *msg, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+static int bad(char *msg, const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(msg, SLCMSGLEN, fmt, ap);
+    va_end(ap);
+    return 1;
+}
+
 // Applies value to the parameter of intf; 0, else the message in msg.
 static int _slcSetIntfParm(slipintf *intf, const slcparm *p, const char *value, char *msg)
 {
@@ -190,8 +202,7 @@ static int _slcSetIntfParm(slipintf *intf, const slcparm *p, const char *value, 
     case P_TEXT: {
         char *copy = strdup(value);
         if (!copy) {
-            std::snprintf(msg, SLCMSGLEN, "Memory allocation failure while parsing parameter");
-            return 1;
+            return bad(msg, "Memory allocation failure while parsing parameter");
         }
         std::free(intf->*p->text);
         intf->*p->text = copy;
@@ -204,18 +215,15 @@ static int _slcSetIntfParm(slipintf *intf, const slcparm *p, const char *value, 
                 intf->compression = i;
                 return 0;
             }
-        std::snprintf(msg, SLCMSGLEN, "Invalid parameter value \"%s\"", value);
-        return 1;
+        return bad(msg, "Invalid parameter value \"%s\"", value);
     }
     default: {
         if (!*value || std::strspn(value, "0123456789") != std::strlen(value)) {
-            std::snprintf(msg, SLCMSGLEN, "Invalid parameter value \"%s\"", value);
-            return 1;
+            return bad(msg, "Invalid parameter value \"%s\"", value);
         }
         long v = std::strtol(value, nullptr, 10);
         if (std::strlen(value) > 9 || v < p->lo || v > p->hi) {
-            std::snprintf(msg, SLCMSGLEN, "Parameter value (%s) out of range (%d-%d)", value, p->lo, p->hi);
-            return 1;
+            return bad(msg, "Parameter value (%s) out of range (%d-%d)", value, p->lo, p->hi);
         }
         intf->*p->num = (int)v;
         return 0;
@@ -295,29 +303,24 @@ static int parseblock(slcreader *r, slipintf *intf, int isdefault, char *msg, sl
     for (;;) {
         _slcGetToken(r, t);
         if (t->type == T_ERROR) {
-            std::snprintf(msg, SLCMSGLEN, "Tokenize error %d (%s) while reading file.", t->err, tokerrs[t->err]);
-            return 1;
+            return bad(msg, "Tokenize error %d (%s) while reading file.", t->err, tokerrs[t->err]);
         }
         if (t->type == T_EOF) {
             *where = 0;
-            std::snprintf(msg, SLCMSGLEN, "Expecting }%s, got End-Of-File", state == S_EQUALS ? " or =" : "");
-            return 1;
+            return bad(msg, "Expecting }%s, got End-Of-File", state == S_EQUALS ? " or =" : "");
         }
         if (state == S_NAME) {
             if (t->type == T_RBRACE)
                 break;
             if (t->type == T_EQ && lastflag) {
-                std::snprintf(msg, SLCMSGLEN, "Parameter \"%s\" does not require a value", lastflag->name);
-                return 1;
+                return bad(msg, "Parameter \"%s\" does not require a value", lastflag->name);
             }
             if (t->type != T_WORD) {
-                std::snprintf(msg, SLCMSGLEN, "Expecting }, read \"%s\"", t->text);
-                return 1;
+                return bad(msg, "Expecting }, read \"%s\"", t->text);
             }
             p = findparm(t->text);
             if (!p) {
-                std::snprintf(msg, SLCMSGLEN, "Invalid parameter \"%s\"", t->text);
-                return 1;
+                return bad(msg, "Invalid parameter \"%s\"", t->text);
             }
             lastflag = nullptr;
             if (p->kind == P_FLAG) {
@@ -330,11 +333,9 @@ static int parseblock(slcreader *r, slipintf *intf, int isdefault, char *msg, sl
             if (t->type == T_EQ) {
                 state = S_VALUE;
             } else if (t->type == T_RBRACE) {
-                std::snprintf(msg, SLCMSGLEN, "Expecting parameter value, read \"%s\"", t->text);
-                return 1;
+                return bad(msg, "Expecting parameter value, read \"%s\"", t->text);
             } else {
-                std::snprintf(msg, SLCMSGLEN, "Expecting } or =, read \"%s\"", t->text);
-                return 1;
+                return bad(msg, "Expecting } or =, read \"%s\"", t->text);
             }
         } else {
             if (t->type == T_WORD) {
@@ -342,14 +343,11 @@ static int parseblock(slcreader *r, slipintf *intf, int isdefault, char *msg, sl
                     return 1;
                 state = S_NAME;
             } else if (t->type == T_EQ) {
-                std::snprintf(msg, SLCMSGLEN, "Expecting parameter, read \"%s\"", t->text);
-                return 1;
+                return bad(msg, "Expecting parameter, read \"%s\"", t->text);
             } else if (t->type == T_RBRACE) {
-                std::snprintf(msg, SLCMSGLEN, "Expecting parameter value, read \"%s\"", t->text);
-                return 1;
+                return bad(msg, "Expecting parameter value, read \"%s\"", t->text);
             } else {
-                std::snprintf(msg, SLCMSGLEN, "Expecting }, read \"%s\"", t->text);
-                return 1;
+                return bad(msg, "Expecting }, read \"%s\"", t->text);
             }
         }
     }
@@ -366,18 +364,15 @@ static int parsefile(slcreader *r, slipintf **list, slipintf *defaults, char *ms
         if (t->type == T_EOF)
             return 0;
         if (t->type == T_ERROR) {
-            std::snprintf(msg, SLCMSGLEN, "Tokenize error %d (%s) while reading file.", t->err, tokerrs[t->err]);
-            return 1;
+            return bad(msg, "Tokenize error %d (%s) while reading file.", t->err, tokerrs[t->err]);
         }
         if (t->type != T_WORD || strcasecmp(t->text, "interface") != 0) {
-            std::snprintf(msg, SLCMSGLEN, "Invalid command encountered - \"%s\"", t->text);
-            return 1;
+            return bad(msg, "Invalid command encountered - \"%s\"", t->text);
         }
         _slcGetToken(r, t);
         if (t->type != T_WORD) {
             *where = t->type != T_EOF;
-            std::snprintf(msg, SLCMSGLEN, "Missing interface name");
-            return 1;
+            return bad(msg, "Missing interface name");
         }
         slipintf *target;
         int isdefault = 0;
@@ -385,27 +380,23 @@ static int parsefile(slcreader *r, slipintf **list, slipintf *defaults, char *ms
             slipintf **tail = list;
             for (; *tail; tail = &(*tail)->next)
                 if (strcasecmp((*tail)->name, t->text) == 0) {
-                    std::snprintf(msg, SLCMSGLEN, "Duplicate interface \"%s\"", t->text);
-                    return 1;
+                    return bad(msg, "Duplicate interface \"%s\"", t->text);
                 }
             target = newintf(defaults, t->text);
             if (!target) {
-                std::snprintf(msg, SLCMSGLEN, "Error allocating space for new interface");
-                return 1;
+                return bad(msg, "Error allocating space for new interface");
             }
             *tail = target;
         } else if (strcasecmp(t->text, "default") == 0) {
             target = defaults;
             isdefault = 1;
         } else {
-            std::snprintf(msg, SLCMSGLEN, "Invalid interface \"%s\" (use sl0 or 'default')", t->text);
-            return 1;
+            return bad(msg, "Invalid interface \"%s\" (use sl0 or 'default')", t->text);
         }
         _slcGetToken(r, t);
         if (t->type != T_LBRACE) {
             *where = t->type != T_EOF;
-            std::snprintf(msg, SLCMSGLEN, "Expecting {, read \"%s\"", t->type == T_EOF ? "End-Of-File" : t->text);
-            return 1;
+            return bad(msg, "Expecting {, read \"%s\"", t->type == T_EOF ? "End-Of-File" : t->text);
         }
         if (parseblock(r, target, isdefault, msg, t, where))
             return 1;

@@ -380,20 +380,34 @@ static uint8_t cancel(NCB *n)
     return NRC_CANOCCR;
 }
 
+// The session of a SEND or RECEIVE; none: the command completes.
+static nbsess *sessof(nbreq *r)
+{
+    nbsess *s = findsess(&adapters[r->adapter], r->ncb->ncb_lsn);
+    if (!s)
+        complete(r, NRC_SNUMOUT);
+    return s;
+}
+
+// A session that is over completes the command with the way it ended: 1.
+static int ended(nbreq *r, nbsess *s)
+{
+    if (s->state == NBSS_ESTABLISHED)
+        return 0;
+    complete(r, s->state == NBSS_HUNGUP ? NRC_SCLOSED : NRC_SABORT);
+    return 1;
+}
+
 // Hands a session's waiting data to a RECEIVE: 1 when it completed.
 static int tryreceive(nbreq *r)
 {
     NCB *n = r->ncb;
-    nbsess *s = findsess(&adapters[r->adapter], n->ncb_lsn);
-    if (!s) {
-        complete(r, NRC_SNUMOUT);
+    nbsess *s = sessof(r);
+    if (!s)
         return 1;
-    }
     if (s->leftp >= s->left.size()) {
-        if (s->state != NBSS_ESTABLISHED) {
-            complete(r, s->state == NBSS_HUNGUP ? NRC_SCLOSED : NRC_SABORT);
+        if (ended(r, s))
             return 1;
-        }
         long got = lsk_recv(s->fd, msgbuf, sizeof msgbuf);
         if (got < 0 && errno == EAGAIN)
             return 0;
@@ -420,15 +434,9 @@ static int tryreceive(nbreq *r)
 static int trysend(nbreq *r)
 {
     NCB *n = r->ncb;
-    nbsess *s = findsess(&adapters[r->adapter], n->ncb_lsn);
-    if (!s) {
-        complete(r, NRC_SNUMOUT);
+    nbsess *s = sessof(r);
+    if (!s || ended(r, s))
         return 1;
-    }
-    if (s->state != NBSS_ESTABLISHED) {
-        complete(r, s->state == NBSS_HUNGUP ? NRC_SCLOSED : NRC_SABORT);
-        return 1;
-    }
     if (n->ncb_length && !n->ncb_buffer) {
         complete(r, NRC_BUFLEN);
         return 1;

@@ -254,22 +254,34 @@ static void done(npipe *p)
         pthread_cond_broadcast(&npidle);
 }
 
-int np_read(int h, void *buf, int n, int *got)
+// The start of a read or write: the connection taken for the call, or -1
+// with the call's result in *rc (the section is then over).
+static int usecall(int h, npipe **p, int *rc)
 {
-    *got = 0;
     mustcomplete_begin();
     pthread_mutex_lock(&nplock);
-    npipe *p = slot(h);
-    int fd = p ? use(p) : -1;
+    *p = slot(h);
+    int fd = *p ? use(*p) : -1;
     pthread_mutex_unlock(&nplock);
     if (fd < 0) {
         mustcomplete_end();
-        return p ? NP_NOTCONNECTED : NP_BADPIPE;
+        *rc = *p ? NP_NOTCONNECTED : NP_BADPIPE;
     }
+    return fd;
+}
+
+int np_read(int h, void *buf, int n, int *got)
+{
+    *got = 0;
+    npipe *p;
+    int rc;
+    int fd = usecall(h, &p, &rc);
+    if (fd < 0)
+        return rc;
     long r = lsk_recv(fd, buf, (size_t)n);
     int e = errno;
     pthread_mutex_lock(&nplock);
-    int rc = NP_OK;
+    rc = NP_OK;
     if (r > 0)
         *got = (int)r;
     else if (r == 0 || e != EAGAIN) {
@@ -319,19 +331,15 @@ static long msleft(const timespec &due)
 int np_write(int h, const void *buf, int n, int *put)
 {
     *put = 0;
-    mustcomplete_begin();
-    pthread_mutex_lock(&nplock);
-    npipe *p = slot(h);
-    int fd = p ? use(p) : -1;
-    pthread_mutex_unlock(&nplock);
-    if (fd < 0) {
-        mustcomplete_end();
-        return p ? NP_NOTCONNECTED : NP_BADPIPE;
-    }
+    npipe *p;
+    int rc;
+    int fd = usecall(h, &p, &rc);
+    if (fd < 0)
+        return rc;
     timespec due;
     clock_gettime(CLOCK_MONOTONIC, &due);
     due.tv_sec += NP_WRITEWAIT / 1000;
-    int rc = NP_BROKEN;
+    rc = NP_BROKEN;
     for (;;) {
         long r = lsk_send(fd, buf, (size_t)n);
         if (r > 0) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harness/pty.h"
+#include "localnet.h"
 #include "pane.h"
 
 namespace {
@@ -82,10 +83,4 @@ INSTANTIATE_TEST_SUITE_P(
                               {"set network netbios bb", "set host aa"},
                               "Listening for a NetBios connection",
                               "Calling \"aa\" via NetBios"}),
-    [](const testing::TestParamInfo<localcase> &i) {
-        std::string n = i.param.what;
-        for (char &ch : n)
-            if (!isalnum((unsigned char)ch))
-                ch = '_';
-        return n;
-    });
+    [](const testing::TestParamInfo<localcase> &i) { return paramname(i.param.what); });

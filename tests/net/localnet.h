@@ -11,6 +11,7 @@
 //   waitfor(p, text, ms)     until the peer's output shows text
 //   waituntil(pred, ms)      until pred() holds
 //   netcommands(lines)       the lines as a palvex's standard input, each ended by a newline
+//   paramname(what)          a test-case description as a parameter's name
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -82,6 +83,14 @@ inline std::string netcommands(const std::vector<std::string> &lines)
     for (const std::string &l : lines)
         s += l + "\n";
     return s;
+}
+
+inline std::string paramname(std::string what)
+{
+    for (char &ch : what)
+        if (!isalnum((unsigned char)ch))
+            ch = '_';
+    return what;
 }
 
 struct rundirfixture : testing::Test {

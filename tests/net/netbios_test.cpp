@@ -99,13 +99,7 @@ INSTANTIATE_TEST_SUITE_P(overnetbios, nbxfer,
                          testing::Values(nbcase{"to the server", false, nullptr},
                                          nbcase{"from the server", true, nullptr},
                                          nbcase{"caller through NETAPI", false, "NETAPI.DLL"}),
-                         [](const testing::TestParamInfo<nbcase> &i) {
-                             std::string n = i.param.what;
-                             for (char &ch : n)
-                                 if (!isalnum((unsigned char)ch))
-                                     ch = '_';
-                             return n;
-                         });
+                         [](const testing::TestParamInfo<nbcase> &i) { return paramname(i.param.what); });
 
 // Catches a name another node holds taken again, and a call to a name
 // nobody holds reported as a connection.

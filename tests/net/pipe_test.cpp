@@ -260,13 +260,7 @@ INSTANTIATE_TEST_SUITE_P(overpipe, pipexfer,
                          testing::Values(pipecase{"binary to the server", false, true, 300000},
                                          pipecase{"binary from the server", true, true, 300000},
                                          pipecase{"text to the server", false, false, 100000}),
-                         [](const testing::TestParamInfo<pipecase> &i) {
-                             std::string n = i.param.what;
-                             for (char &ch : n)
-                                 if (!isalnum((unsigned char)ch))
-                                     ch = '_';
-                             return n;
-                         });
+                         [](const testing::TestParamInfo<pipecase> &i) { return paramname(i.param.what); });
 
 // A server takes a second client after the first has gone, without a new
 // SET HOST; a second server on the same pipe is refused in the system's words.

@@ -19,6 +19,7 @@
 
 #include "harness/fileio.h"
 #include "harness/pty.h"
+#include "net/nettest.h"
 #include "sockif/socks.h"
 
 namespace {
@@ -187,20 +188,6 @@ struct dante {
     }
     ~dante() { stop(); }
 };
-
-int freeport()
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (bind(s, (sockaddr *)&a, sizeof a) == 0 && getsockname(s, (sockaddr *)&a, &len) == 0)
-        port = ntohs(a.sin_port);
-    close(s);
-    return port;
-}
 
 // A palvex that connects as a TCP client with these SOCKS settings and sends f.dat.
 struct client {
