@@ -316,3 +316,23 @@ TEST_F(pipes, ReadAheadDoesNotOutliveItsConnection)
     EXPECT_EQ(os2_netinc(2), 'N');
     close(d);
 }
+
+// A server that died without withdrawing its pipe leaves a socket and a lock
+// file behind: catches a client told the dead pipe is in use, and a new
+// server refused the name.
+TEST_F(pipes, WhatADeadServerLeftBehind)
+{
+    int dead = localserver(sock("dead"));
+    ASSERT_GE(dead, 0);
+    close(dead);                          // the socket file stays, nobody listens
+    ASSERT_TRUE(writefile(sock("dead.lock"), ""));
+    std::string said;
+    EXPECT_EQ(openpipe("\\\\.\\pipe\\dead", &said), -1);
+    EXPECT_NE(said.find("\nNonexistent Named Pipe: \\pipe\\dead\n"), std::string::npos) << said;
+    ASSERT_EQ(openpipe("\\pipe\\dead", &said), 0) << said;
+    int c = localpeer(sock("dead"));
+    ASSERT_GE(c, 0);
+    ASSERT_TRUE(sendall(c, "alive"));
+    EXPECT_EQ(os2_netinc(2), 'a');
+    close(c);
+}
