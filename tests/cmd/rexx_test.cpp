@@ -103,7 +103,9 @@ TEST_F(atprompt, CtrlCHaltsTheProgram)
 {
     const intrcase cases[] = {
         {"REXX code running", "rexx say 'loop' || 'ing'; do forever; nop; end", "looping", nullptr, 1},
-        {"a command the program sent running",
+        {"a palvex command the program sent waiting",
+         "rexx say 'wai' || 'ting'; 'pause 30'; say 'outer-went-on'", "waiting", "outer-went-on", 1},
+        {"a program that a command the program sent runs",
          "rexx 'rexx say ''st'' || ''arted''; do forever; nop; end'; say 'outer-went-on'", "started",
          "outer-went-on", 2},
         {"a macro that runs the program",
