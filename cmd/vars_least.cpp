@@ -16,7 +16,6 @@ int docopy() { return notbuilt("copy"); }
 int dodelete() { return notbuilt("delete"); }
 int dodir() { return notbuilt("directory"); }
 int dopause(int cx) { return notbuilt(cmdword(cx)); }
-int doenable(int cx, int) { return notbuilt(cmdword(cx)); }
 int dobug() { return notbuilt("bug"); }
 
 void stripbraces(char *s)

@@ -266,6 +266,22 @@ int zxcmd(int n, const char *cmd)
     return 1;
 }
 
+int zxcmdv(int n, const char *const *argv)
+{
+    if (n != ZXINFN && n != ZREADFN)
+        return -1;
+    if (fp[n] || !argv || !argv[0])
+        return 0;
+    FILE *f = os2_popenv(argv);
+    if (!f)
+        return 0;
+    fp[n] = f;
+    fpcmd[n] = 1;
+    if (n == ZXINFN)
+        zinreset();
+    return 1;
+}
+
 int zremove(const char *name)
 {
     return (name && remove(name) == 0) ? 0 : -1;
