@@ -91,6 +91,7 @@ pktfields pktend::get(int ms)
         if (c == '\r' && buf[0] == '\1') {
             pktfields f = parse(buf);
             if (f.ok) {
+                lastraw = f.data;
                 f.data = pktdec(f.data);
                 return f;
             }

@@ -31,6 +31,7 @@ struct pktend {
     bool put(int type, int seq, const std::string &raw);       // data encoded
     bool putdata(int type, int seq, const std::string &data);  // as it stands (parameters)
     pktfields get(int ms = 10000);
+    std::string lastraw;    // the data of the packet get returned, not decoded (attributes)
 };
 
 // What a server answered.
