@@ -444,6 +444,35 @@ TEST(Server, FieldsBoundedByThePacket)
     s.finish();
 }
 
+// Catches a command whose decoded text outgrows the server's buffer and is
+// written past it, or served cut: repeat counts make a long packet of 9001
+// characters decode to 282,001.
+TEST(Server, CommandLongerThanTheBuffer)
+{
+    served s;
+    ASSERT_TRUE(s.start());
+    run(s, {{"long packets", 'G', gcmd('S', {"401", "9024"}), 'Y', ""}});
+    // our parameters with repeat counts and long packets
+    std::string pars = plainpars;
+    pars.back() = '~';
+    pars += (char)(32 + 2);
+    pktfields f;
+    for (int tries = 0; tries < 100 && !(f.ok && f.type == 'Y'); tries++) {
+        ASSERT_TRUE(s.e.putdata('I', 0, pars));
+        f = s.e.get(50);
+    }
+    ASSERT_TRUE(f.ok);
+    std::string big = "T";
+    for (int i = 0; i < 3000; i++)
+        big += "~~x";
+    ASSERT_TRUE(s.e.putdata('G', 0, big));
+    f = s.e.get();
+    EXPECT_EQ(f.type, 'E');
+    EXPECT_EQ(f.data, "Badly formed server command");
+    run(s, {{"still serving", 'G', "A", 'Y', s.dir}});
+    s.finish();
+}
+
 // Catches BYE that does not end the program with status 3, or leaves the
 // transaction log without its closing line.
 TEST(Server, ByeEndsTheProgram)
