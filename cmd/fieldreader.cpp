@@ -387,6 +387,11 @@ static int cmgetc()
     return -1;
 }
 
+int cm_getc()
+{
+    return cmgetc();
+}
+
 // Field state after characters have been erased: in-word flag, braces and
 // comment recomputed from the field start.
 struct fieldstate {

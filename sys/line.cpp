@@ -19,7 +19,7 @@ int ttpmsk = 0xFF;
 int ttpflg = 0;
 int ttcarrier = 2;
 
-#define TTWTMO 15000         // a write that moves nothing for this long has failed (ms)
+int ttwtimo = 1500;
 #define TTBREAKMS 275
 #define TTLBREAKMS 1800
 #define TTHANGMS 1000
@@ -30,6 +30,7 @@ static int portsaved;
 static unsigned char rdbuf[RDBUFSIZ];
 static int rdlen, rdidx;
 static long rdtmo = -1;      // wait of the next refill in ms, -1 without limit
+static int rdhup;            // the last refill found the device hung up
 static unsigned char netbyte; // a network line's byte handed out by ttinspan and not yet taken
 static int netheld;
 
@@ -60,6 +61,15 @@ static int inherited(const char *name, int *h)
     }
     *h = (int)v;
     return 1;
+}
+
+// The staged settings to the port; a port that kept others is a failed step.
+static int applyport()
+{
+    if (ser_apply(ttyfd) == 0)
+        return 0;
+    debug(F101, "ttapply port refused settings", "", errno);
+    return -1;
 }
 
 static void setopenname(const char *name)
@@ -146,7 +156,8 @@ int ttopen(const char *name, int *lcl, int mdm, int carrtmo)
     }
     ttsaveport();
     ttprty = 0;
-    if (ttsetline(0, 0) < 0) {
+    if (ttsetline(0, 0) < 0 || applyport() < 0) {
+        ser_unstage(fd);
         ttclose();
         return -1;
     }
@@ -204,6 +215,24 @@ static int unconditioned()
     return ttconsole && !ser_isterm(ttyfd);
 }
 
+// The steps stage the port's next settings; they go to the port in one
+// write, read back and checked. RTS follows once the flow control is in effect.
+static int condition(long bps, int flow, int watch)
+{
+    if (ttsetdtr(1) < 0)
+        return -1;
+    if ((bps >= 0 && ttsetspeed(bps) < 0) || ttsetline(0, 0) < 0 || ttsetflow(flow) < 0 ||
+        ttcarrwatch(watch) < 0) {
+        ser_unstage(ttyfd);
+        return -1;
+    }
+    if (applyport() < 0)
+        return -1;
+    if (flow != 2 && flow != 9)
+        return ser_setmodem(ttyfd, SERM_RTS, 0);
+    return 0;
+}
+
 int ttsetterm(long bps, int flow)
 {
     if (netline())
@@ -213,10 +242,7 @@ int ttsetterm(long bps, int flow)
     ttprty = parity;
     if (unconditioned())
         return 0;
-    if (ttsetdtr(1) < 0 || (bps >= 0 && ttsetspeed(bps) < 0) || ttsetline(0, 0) < 0 ||
-        ttsetflow(flow) < 0 || ttcarrwatch(ttcarrier == 1 || ttcarrier == 2) < 0)
-        return -1;
-    return 0;
+    return condition(bps, flow, ttcarrier == 1 || ttcarrier == 2);
 }
 
 int ttsetpkt(long bps, int flow, int par)
@@ -230,10 +256,7 @@ int ttsetpkt(long bps, int flow, int par)
     ttpmsk = par ? 0x7F : 0xFF;
     if (unconditioned())
         return 0;
-    if (ttsetdtr(1) < 0 || (bps >= 0 && ttsetspeed(bps) < 0) || ttsetline(0, 0) < 0 ||
-        ttsetflow(flow) < 0 || ttcarrwatch(ttcarrier == 1 && flow != 6) < 0)
-        return -1;
-    return 0;
+    return condition(bps, flow, ttcarrier == 1 && flow != 6);
 }
 
 int ttsetcps(long cps)
@@ -242,8 +265,11 @@ int ttsetcps(long cps)
     long bps = cps == 7 ? 75 : cps * 10;
     if (cps < 0 || !ser_speedok(bps))
         return -1;
+    int r = ttsetspeed(bps) == 0 ? applyport() : -1;
+    if (r < 0)
+        ser_unstage(ttyfd);
     // a rate without its own constant is the driver's to take or refuse
-    if (ttsetspeed(bps) < 0 && !ser_stdspeed(bps))
+    if (r < 0 && !ser_stdspeed(bps))
         return -1;
     return 0;
 }
@@ -276,6 +302,7 @@ static int rdfill()
 {
     rdidx = rdlen = 0;
     int r = ser_fill(ttyfd, rdbuf, RDBUFSIZ, &rdlen, rdtmo);
+    rdhup = r == -2;
     if (debuglogon) {
         debug(F101, "rdch() index", "", rdidx);
         debug(F101, "rdch() length", "", rdlen);
@@ -342,7 +369,7 @@ int ttinc(int timo)
     rdtmo = ttmsecs(timo);
     int c = rdch();
     if (c < 0)
-        return -1;
+        return rdhup ? -2 : -1;
     return c & (ttprty ? 0x7F : 0xFF);
 }
 
@@ -383,7 +410,7 @@ int ttputc(int c)
     if (ttyfd == -1)
         return -1;
     unsigned char b = (unsigned char)c;
-    return ser_write(ttofd, &b, 1, TTWTMO) == 1 ? 1 : -1;
+    return ser_write(ttofd, &b, 1, ttwtimo * 10L) == 1 ? 1 : -1;
 }
 
 int ttoci(int c)
@@ -397,7 +424,7 @@ int ttoci(int c)
         return 1;
     }
     unsigned char b = (unsigned char)c;
-    if (ser_write(ttofd, &b, 1, TTWTMO) == 1)
+    if (ser_write(ttofd, &b, 1, ttwtimo * 10L) == 1)
         return 0;
     int code = errno > 0 ? errno : EIO;
     debug(F101, "ttoci failure status", "", code);
@@ -423,7 +450,7 @@ int ttwrite(const char *buf, int n)
     if (ttyfd == -1)
         return -1;
     while (sent < n) {
-        int r = ser_write(ttofd, buf + sent, n - sent, TTWTMO);
+        int r = ser_write(ttofd, buf + sent, n - sent, ttwtimo * 10L);
         if (r <= 0) {
             debug(F101, "ttwrite failed after", "", sent);
             return -1;
@@ -505,14 +532,14 @@ int ttsetspeed(long bps)
 {
     if (ttyfd == -1)
         return -1;
-    return ser_setspeed(ttyfd, bps);
+    return ser_stagespeed(ttyfd, bps);
 }
 
 int ttsetline(int, int stop)
 {
     if (ttyfd == -1)
         return -1;
-    return ser_setline(ttyfd, stop);
+    return ser_stageline(ttyfd, stop);
 }
 
 int ttsetflow(int flow)
@@ -520,18 +547,14 @@ int ttsetflow(int flow)
     if (ttyfd == -1)
         return -1;
     int kind = flow == 1 ? SFLOW_XONXOFF : flow == 2 ? SFLOW_RTSCTS : SFLOW_NONE;
-    if (ser_setflow(ttyfd, kind) < 0)
-        return -1;
-    if (flow != 2 && flow != 9)
-        return ser_setmodem(ttyfd, SERM_RTS, 0);
-    return 0;
+    return ser_stageflow(ttyfd, kind);
 }
 
 int ttcarrwatch(int on)
 {
     if (ttyfd == -1)
         return -1;
-    return ser_setlocal(ttyfd, !on);
+    return ser_stagelocal(ttyfd, !on);
 }
 
 int ttsaveport()

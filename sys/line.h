@@ -22,7 +22,8 @@
 //   ttscarr(c)            carrier setting 0 off, 1 on, 2 auto; returns c
 //
 // Reading and writing
-//   ttinc(timo)           next byte (7 bits under parity); -1 time-out, error, hang-up or no line;
+//   ttinc(timo)           next byte (7 bits under parity); -1 time-out, error or no line,
+//                         -2 the device hung up (the other end closed) or the peer closed;
 //                         timo > 0 seconds, < 0 minus hundredths, 0 without limit
 //   ttinl(buf, max, timo, eol, start, needeol)  one packet into buf (sys/alarm.cpp); the byte
 //                         count, -1 on time-out, line error or a packet that does not fit
@@ -47,9 +48,9 @@
 //   ttsetdtr(on)          raise or drop DTR; 0 ok (also with no line open)
 //   iscomport(h)          1 when handle h is a serial port (a terminal that is not our console)
 //
-// Steps of the above (0 ok, -1 failed)
-//   ttsetspeed(bps), ttsetline(par, stop), ttsetflow(flow), ttcarrwatch(on),
-//   ttsaveport(), ttrestoreport()
+// Steps of the above (0 ok, -1 failed): ttsetspeed(bps), ttsetline(par, stop),
+// ttsetflow(flow) and ttcarrwatch(on) stage the port's next settings, which the
+// conditioning then applies in one step and checks; ttsaveport(), ttrestoreport()
 //
 // Flow values: 0 none, 1 XON/XOFF, 2 RTS/CTS, 9 keep (RTS left alone), 6 and 7 the
 // dialer's (none; 6 also keeps carrier watch off for packets), 3 and 8 none.
@@ -65,6 +66,8 @@ extern int ttprty;           // software parity of the line: 0 or 'e' 'o' 'm' 's
 extern int ttpmsk;           // 0x7F under parity, else 0xFF
 extern int ttpflg;           // packets read since the last ttsetpkt
 extern int ttcarrier;        // 0 off, 1 on, 2 auto
+extern int ttwtimo;          // a write that moves nothing for this long has failed
+                             // (hundredths of a second, 1500)
 
 int ttopen(const char *name, int *lcl, int mdm, int carrtmo);
 int ttclose();

@@ -28,18 +28,12 @@
 #include "xfer/params.h"
 #include "xfer/protocol.h"
 #include "xfer/send.h"
+#include "xfer/statetab.h"
 
 const char *xtext = "";
 int srvbinary = -1;
 
 namespace {
-
-// The actions of the generic commands, as the state table numbers them.
-enum {
-    GA_CD = 20, GA_PWD = 21, GA_DIR = 22, GA_DEL = 23, GA_FIN = 24, GA_BYE = 25, GA_HELP = 26,
-    GA_REN = 27, GA_COPY = 28, GA_SET = 29, GA_TYPE = 30, GA_SPACE = 31, GA_WHO = 32,
-    GA_VAR = 33, GA_OTHER = 35
-};
 
 // Each service's switch and the text that refuses it while it is off.
 struct service {
@@ -49,12 +43,18 @@ struct service {
 };
 
 const service services[] = {
-    {GA_CD, &en_cwd, "REMOTE CD disabled"},         {GA_PWD, &en_cwd, "REMOTE CD disabled"},
-    {GA_DIR, &en_dir, "REMOTE DIRECTORY disabled"}, {GA_DEL, &en_del, "REMOTE DELETE disabled"},
-    {GA_FIN, &en_fin, "FINISH disabled"},           {GA_BYE, &en_bye, "BYE disabled"},
-    {GA_REN, &en_ren, "REMOTE RENAME disabled"},    {GA_COPY, &en_cop, "REMOTE COPY disabled"},
-    {GA_SET, &en_set, "REMOTE SET disabled"},       {GA_TYPE, &en_typ, "REMOTE TYPE disabled"},
-    {GA_SPACE, &en_spa, "REMOTE SPACE disabled"},   {GA_WHO, &en_who, "REMOTE WHO disabled"},
+    {PA_GCWD, &en_cwd, "REMOTE CD disabled"},
+    {PA_GPWD, &en_cwd, "REMOTE CD disabled"},
+    {PA_GDIR, &en_dir, "REMOTE DIRECTORY disabled"},
+    {PA_GDELETE, &en_del, "REMOTE DELETE disabled"},
+    {PA_GFINISH, &en_fin, "FINISH disabled"},
+    {PA_GBYE, &en_bye, "BYE disabled"},
+    {PA_GRENAME, &en_ren, "REMOTE RENAME disabled"},
+    {PA_GCOPY, &en_cop, "REMOTE COPY disabled"},
+    {PA_GSET, &en_set, "REMOTE SET disabled"},
+    {PA_GTYPE, &en_typ, "REMOTE TYPE disabled"},
+    {PA_GSPACE, &en_spa, "REMOTE SPACE disabled"},
+    {PA_GWHO, &en_who, "REMOTE WHO disabled"},
 };
 
 const char *const helptext =
@@ -637,20 +637,20 @@ int srvgeneric(int a)
             return srvfail(s.disabled);
     fields f = srvfields();
     switch (a) {
-    case GA_CD: return s_cd(&f);
-    case GA_PWD: return s_pwd();
-    case GA_DIR: return s_directory(&f);
-    case GA_DEL: return s_delete(&f);
-    case GA_FIN: return s_finish();
-    case GA_BYE: s_bye();
-    case GA_HELP: return s_help();
-    case GA_REN: return s_twonames(&f, zrename, "Can't rename file");
-    case GA_COPY: return s_twonames(&f, zcopy, "Can't copy file");
-    case GA_SET: return s_set(&f);
-    case GA_TYPE: return s_type(&f);
-    case GA_SPACE: return s_space(&f);
-    case GA_WHO: return s_who(&f);
-    case GA_VAR: return s_variable(&f);
+    case PA_GCWD: return s_cd(&f);
+    case PA_GPWD: return s_pwd();
+    case PA_GDIR: return s_directory(&f);
+    case PA_GDELETE: return s_delete(&f);
+    case PA_GFINISH: return s_finish();
+    case PA_GBYE: s_bye();
+    case PA_GHELP: return s_help();
+    case PA_GRENAME: return s_twonames(&f, zrename, "Can't rename file");
+    case PA_GCOPY: return s_twonames(&f, zcopy, "Can't copy file");
+    case PA_GSET: return s_set(&f);
+    case PA_GTYPE: return s_type(&f);
+    case PA_GSPACE: return s_space(&f);
+    case PA_GWHO: return s_who(&f);
+    case PA_GQUERY: return s_variable(&f);
     default: return srvfail("Unimplemented REMOTE command");
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "harness/clock.h"
+
 #include <atomic>
 #include <chrono>
 #include <csetjmp>
@@ -12,9 +14,14 @@
 
 static sigjump jumpback;
 static volatile sig_atomic_t jumps;
+static volatile sig_atomic_t armed;
 
+// Once the loop is over, a Ctrl-C still in flight must not jump back into
+// it: it could land in the join below.
 static void jumper(int)
 {
+    if (!armed)
+        return;
     jumps = jumps + 1;
     sig_longjump(jumpback, 1);
 }
@@ -37,16 +44,18 @@ TEST(ConsoleJumps, InterruptsNeverLeaveTheQueueLocked)
     sighandler_fn old = sig_install(SR_INT, jumper);
     ASSERT_NE(old, SIGH_ERR);
     jumps = 0;
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    long end = mono_ms() + 300;
     std::atomic<bool> stop{false};
     std::thread keyer(ticker, pthread_self(), &stop);
     sig_setjump(jumpback);
-    while (std::chrono::steady_clock::now() < end) {
+    armed = 1;   // only now is there a place to jump back to
+    while (mono_ms() < end) {
         conevent ev;
         putkey('a');
         conchk();
         evtq_get(&ev);
     }
+    armed = 0;
     stop = true;
     keyer.join();
     sig_install(SR_INT, old);
