@@ -14,24 +14,10 @@
 
 namespace {
 
-std::vector<std::string> lines(const std::string &text)
-{
-    std::vector<std::string> v;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        if (nl == std::string::npos)
-            nl = text.size();
-        v.push_back(text.substr(pos, nl - pos));
-        pos = nl + 1;
-    }
-    return v;
-}
-
 // The first lines of a file against patterns, one line each.
 void startswith(const std::string &path, const std::vector<std::string> &want)
 {
-    std::vector<std::string> got = lines(readfile(path));
+    std::vector<std::string> got = splitlines(readfile(path));
     ASSERT_GE(got.size(), want.size()) << readfile(path);
     for (size_t i = 0; i < want.size(); i++)
         EXPECT_TRUE(std::regex_match(got[i], std::regex(want[i])))
@@ -65,7 +51,7 @@ TEST(LogFiles, HeadersAndDispositions)
         << r.out;
     const std::vector<std::string> tlog = {"Transaction Log: Palvex 1\\.0", " OS/2", date, ""};
     startswith(r.path("new.log"), tlog);
-    EXPECT_EQ(lines(readfile(r.path("new.log"))).size(), 4u) << readfile(r.path("new.log"));
+    EXPECT_EQ(splitlines(readfile(r.path("new.log"))).size(), 4u) << readfile(r.path("new.log"));
     startswith(r.path("second.log"), tlog);
     startswith(r.path("app.log"), {"old text", "Debug Log \\[Palvex 1\\.0\\]", " OS/2", date, ""});
 
@@ -90,8 +76,8 @@ TEST(LogFiles, FailuresAndTheLastLine)
     EXPECT_NE(r.out.find("?Sorry, . is a directory name"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("?Packet log wasn't open"), std::string::npos) << r.out;
     // t1 was closed by the LOG that failed, before anything more reached it
-    EXPECT_EQ(lines(readfile(r.path("t1.log"))).size(), 4u) << readfile(r.path("t1.log"));
-    std::vector<std::string> t3 = lines(readfile(r.path("t3.log")));
+    EXPECT_EQ(splitlines(readfile(r.path("t1.log"))).size(), 4u) << readfile(r.path("t1.log"));
+    std::vector<std::string> t3 = splitlines(readfile(r.path("t3.log")));
     ASSERT_FALSE(t3.empty());
     EXPECT_EQ(t3.back(), "Transaction Log Closed");
     EXPECT_EQ(t3.size(), 5u);

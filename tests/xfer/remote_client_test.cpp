@@ -38,7 +38,7 @@ struct fakeserver {
     {
         if (!line.open())
             return false;
-        e.fd = line.master;
+        e.line = &line;
         return true;
     }
 

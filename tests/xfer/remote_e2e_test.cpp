@@ -9,30 +9,17 @@
 #include <unistd.h>
 #include <vector>
 
+#include "harness/fileio.h"
 #include "transfer_harness.h"
 
 namespace {
-
-std::vector<std::string> lines(const std::string &text)
-{
-    std::vector<std::string> v;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        if (nl == std::string::npos)
-            nl = text.size();
-        v.push_back(text.substr(pos, nl - pos));
-        pos = nl + 1;
-    }
-    return v;
-}
 
 // The lines from the first that matches first (a pattern) on, against the
 // patterns of want, one line each.
 void block(const std::string &what, const std::string &text, const std::vector<std::string> &want)
 {
     SCOPED_TRACE(what);
-    std::vector<std::string> got = lines(text);
+    std::vector<std::string> got = splitlines(text);
     size_t i = 0;
     while (i < got.size() && !std::regex_match(got[i], std::regex(want[0])))
         i++;
@@ -105,13 +92,13 @@ TEST(RemoteEndToEnd, ClientAndServerWithTheirLogs)
                          " complete, size: 20", "", "Transaction complete " + date});
     block("server's reply", st, {"Sending from: cat -- c\\.txt", " complete, size: 7"});
     block("server's CD", st, {"Directory requested:  sub", "Changed directory to " + srvdir + "/sub"});
-    EXPECT_EQ(lines(ct).back(), "Transaction Log Closed");
-    EXPECT_EQ(lines(st).back(), "Transaction Log Closed");
+    EXPECT_EQ(splitlines(ct).back(), "Transaction Log Closed");
+    EXPECT_EQ(splitlines(st).back(), "Transaction Log Closed");
 
     // every packet-log line is direction, sequence, seconds and the packet;
     // the SEND is S F A D Z B, each answered
     std::string cp = d.file(1, "p.log");
-    std::vector<std::string> pl = lines(cp);
+    std::vector<std::string> pl = splitlines(cp);
     ASSERT_GE(pl.size(), 12u) << cp;
     for (const std::string &l : pl)
         EXPECT_TRUE(std::regex_match(l, std::regex("[srS#]-([0-9]{2}|xx)-[0-9]{2}-[\\s\\S]+"))) << l;

@@ -53,7 +53,7 @@ struct served {
             s.input = commands + "server\n";
         if (!p.start(s))
             return false;
-        e.fd = line.master;
+        e.line = &line;
         return waitout(p, "Entering server mode");
     }
     void put(const std::string &name, const std::string &data)
@@ -419,6 +419,23 @@ TEST(Server, RemoteSetRanges)
             EXPECT_EQ(a.text, "Unknown REMOTE SET parameter");
         }
     }
+    s.finish();
+}
+
+// Catches a text reply that leaves the server's file type at text, or that
+// goes in binary: a reply is text, the files of the next GET binary again.
+TEST(Server, TextRepliesLeaveTheFileType)
+{
+    served s;
+    ASSERT_TRUE(s.start());
+    run(s, {
+        {"binary", 'G', gcmd('S', {"300", "1"}), 'Y', ""},
+        {"a text reply", 'G', gcmd('T', {"a.txt"}), 'X', "alpha\r\n"},
+        {"a host command's", 'C', "cat a.txt", 'X', "alpha\r\n"},
+    });
+    answer a = ask(s.e, 'R', "a.txt");
+    ASSERT_EQ(a.files.size(), 1u);
+    EXPECT_EQ(a.files[0].second, "alpha\n");
     s.finish();
 }
 

@@ -1,24 +1,11 @@
 #include "srvpeer.h"
 
-#include <cstdio>
-#include <poll.h>
-#include <time.h>
-#include <unistd.h>
+#include "harness/clock.h"
+
 
 // 94-byte packets, a 10 s time-out, no padding, CR ends them, # prefixes
 // controls, no 8th-bit prefix, type 1 checks, no repeat counts, no capabilities.
 const std::string plainpars = "~* @-#N1 ";
-
-namespace {
-
-long nowms()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
-
-}
 
 std::string pktenc(const std::string &raw)
 {
@@ -60,42 +47,28 @@ bool pktend::put(int type, int seq, const std::string &raw)
 
 bool pktend::putdata(int type, int seq, const std::string &data)
 {
-    std::string p = frame(type, seq, data);
-    size_t off = 0;
-    while (off < p.size()) {
-        ssize_t n = write(fd, p.data() + off, p.size() - off);
-        if (n <= 0)
-            return false;
-        off += (size_t)n;
-    }
-    return true;
+    return line->put(frame(type, seq, data));
 }
 
 pktfields pktend::get(int ms)
 {
-    long end = nowms() + ms;
-    std::string buf;
+    long end = mono_ms() + ms;
     for (;;) {
-        long left = end - nowms();
+        long left = end - mono_ms();
         if (left <= 0)
             return {};
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, (int)left) <= 0)
+        std::string p = line->upto('\r', left);
+        if (p.empty())
             return {};
-        char c;
-        if (read(fd, &c, 1) != 1)
-            return {};
-        if (c == '\1')
-            buf.clear();
-        buf += c;
-        if (c == '\r' && buf[0] == '\1') {
-            pktfields f = parse(buf);
-            if (f.ok) {
-                lastraw = f.data;
-                f.data = pktdec(f.data);
-                return f;
-            }
-            buf.clear();
+        // what came before the packet's start is no part of it
+        size_t start = p.rfind('\1');
+        if (start == std::string::npos)
+            continue;
+        pktfields f = parse(p.substr(start));
+        if (f.ok) {
+            lastraw = f.data;
+            f.data = pktdec(f.data);
+            return f;
         }
     }
 }
@@ -203,13 +176,7 @@ answer sendfiles(pktend &e, const std::vector<std::pair<std::string, std::string
 
 bool waitout(const peer &p, const std::string &text, int ms)
 {
-    long end = nowms() + ms;
-    while (nowms() < end) {
-        if (p.output().find(text) != std::string::npos)
-            return true;
-        usleep(5000);
-    }
-    return false;
+    return waitfor([&] { return p.output().find(text) != std::string::npos; }, ms);
 }
 
 std::string gcmd(char letter, const std::vector<std::string> &fields)

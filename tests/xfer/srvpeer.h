@@ -3,7 +3,7 @@
 // of a pty pair: packets with type 1 checks and the control prefix alone (no
 // 8th-bit prefix, repeat counts, attributes, long packets or windows).
 //
-//   pktend e{fd};  e.put(type, seq, data)   data encoded (putdata: as it stands, for the
+//   pktend e{&line}; e.put(type, seq, data)   data encoded (putdata: as it stands, for the
 //                                           parameters); e.get(ms) the next packet
 //   pktenc(raw), pktdec(data)               the data-field encoding both ways
 //   plainpars                               our Send-Init parameters, as above
@@ -27,7 +27,7 @@ std::string pktenc(const std::string &raw);
 std::string pktdec(const std::string &data);
 
 struct pktend {
-    int fd = -1;        // the master: ours
+    ptypair *line = nullptr;    // we are its master side
     bool put(int type, int seq, const std::string &raw);       // data encoded
     bool putdata(int type, int seq, const std::string &data);  // as it stands (parameters)
     pktfields get(int ms = 10000);
