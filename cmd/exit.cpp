@@ -13,6 +13,7 @@
 #include "cmd/logcmd.h"
 #include "cmd/macros.h"
 #include "cmd/settings.h"
+#include "net/netbios.h"
 #include "platform/sysinfo.h"
 #include "platform/thread.h"
 #include "platform/wakeup.h"
@@ -137,6 +138,7 @@ static volatile sig_atomic_t intrpending = 0;
     zclosefn(ZXOUTFN);
     apc_running = 0;
     conputs("^C...\n");
+    nb_trapcancel();
     alarm_cancel();
     sig_longjump(cmjbuf, 1);
 }

@@ -4,6 +4,7 @@
 
 #include "cmd/log.h"
 #include "net/netline.h"
+#include "net/slip.h"
 #include "platform/serial.h"
 
 #include <cerrno>
@@ -137,12 +138,18 @@ int ttopen(const char *name, int *lcl, int mdm, int carrtmo)
         return -4;
     }
 
+    if (slipshare && slippause(name) != 0) {
+        slipresume(0);
+        ttyfd = -1;
+        return -6;
+    }
     char path[256];
     ser_devname(name, path, sizeof path);
     int err;
     int fd = ser_open(path, &err);
     if (fd < 0) {
         debug(F111, "ttopen failed", path, errno);
+        slipresume(0);
         ttyfd = -1;
         return err == SER_LOCKED ? -3 : err == SER_BUSY ? -5 : -1;
     }
@@ -186,6 +193,7 @@ int ttclose()
     ttconsole = 0;
     ttyfd = ttofd = -1;
     rdlen = rdidx = 0;
+    slipresume(0);
     return 0;
 }
 
