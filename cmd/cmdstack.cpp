@@ -206,6 +206,7 @@ void popall()
 void intreset()
 {
     xxstrreset();
+    on_recall = 1;      // a field that kept its line out of the ring was left
     popall();
     chkbg();
     if (askprompt) {
@@ -425,6 +426,7 @@ static char parseloop(int m)
     int inlevel = cmdlvl;
     sstate = 0;
     sndmail = 0;
+    sndprint = 0;
     dispparm[0] = '\0';
     rqcapture = 0;
 

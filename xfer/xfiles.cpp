@@ -37,7 +37,8 @@ static int authorized(const char *name)
 
 int openi(const char *name)
 {
-    if (memsrc)
+    // a server's reply: the input is already a command's output
+    if (memsrc || (xpktflag && fpcmd[ZXINFN] && fp[ZXINFN]))
         return 1;
     int n = sndstdin ? 1 : ZXINFN;
     if (!name)

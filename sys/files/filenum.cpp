@@ -249,14 +249,9 @@ int zfseek(int64_t pos)
     return fs_seek(fileno(fp[ZXINFN]), pos) == 0 ? 0 : -1;
 }
 
-int zxcmd(int n, const char *cmd)
+// n is bound to a command's stream f; 1, or 0 when the command did not start.
+static int bindcmd(int n, FILE *f)
 {
-    if (!inrange(n))
-        return -1;
-    if (n == 0 || n == 1 || n == ZSYSFN || fp[n] || !cmd)
-        return 0;
-    int reading = n == ZXINFN || n == ZREADFN;
-    FILE *f = os2_popen(cmd, reading ? "rb" : "w");
     if (!f)
         return 0;
     fp[n] = f;
@@ -264,6 +259,25 @@ int zxcmd(int n, const char *cmd)
     if (n == ZXINFN)
         zinreset();
     return 1;
+}
+
+int zxcmd(int n, const char *cmd)
+{
+    if (!inrange(n))
+        return -1;
+    if (n == 0 || n == 1 || n == ZSYSFN || fp[n] || !cmd)
+        return 0;
+    int reading = n == ZXINFN || n == ZREADFN;
+    return bindcmd(n, os2_popen(cmd, reading ? "rb" : "w"));
+}
+
+int zxcmdv(int n, const char *const *argv)
+{
+    if (n != ZXINFN && n != ZREADFN)
+        return -1;
+    if (fp[n] || !argv || !argv[0])
+        return 0;
+    return bindcmd(n, os2_popenv(argv));
 }
 
 int zremove(const char *name)

@@ -12,6 +12,8 @@
 //   zsinl(n, buf, max)          next line of n without its end into buf (max bytes, NUL included); 0, -1 at end
 //   zfseek(pos)                 position file 2 at byte pos; 0, nonzero on failure
 //   zxcmd(n, cmd)               bind n to a command: 2 and 9 read its output, others write its input; 1, 0, -1
+//   zxcmdv(n, argv)             bind 2 or 9 to the output of the program argv[0] run with argv,
+//                               no command processor; 1, 0, -1 for another number
 //   zremove(name)               delete a file; 0, -1
 //   zgtdir()                    the current directory (static text), null on failure
 //   zhomedir()                  $HOME, else the program's own directory
@@ -69,6 +71,7 @@ int zwrite(int n, const char *buf, int len);
 int zsinl(int n, char *buf, int max);
 int zfseek(int64_t pos);
 int zxcmd(int n, const char *cmd);
+int zxcmdv(int n, const char *const *argv);
 int zremove(const char *name);
 char *zgtdir();
 const char *zhomedir();
