@@ -324,7 +324,7 @@ int doarg(char x)
             default: fatal("invalid parity");
             }
             return 0;
-        case 'P': pmmode = 1; break;
+        case 'P': break;           // taken by the first scan, before the keyboard thread
         case 'q': quiet = 1; break;
         case 'r': newaction('v'); break;
         case 'R': break;

@@ -9,6 +9,7 @@
 #include "cmd/ctlflow.h"
 #include "cmd/dispatch.h"
 #include "cmd/exit.h"
+#include "cmd/fieldreader.h"
 #include "cmd/log.h"
 #include "cmd/macros.h"
 #include "cmd/parser.h"
@@ -518,6 +519,10 @@ static char parseloop(int m)
                 // Offering the command again only helps someone at a keyboard.
                 if (cmdretry && cmdlvl == 0 && conkbd && offeragain())
                     break;
+                // What was typed after the failure belongs to the failed
+                // command: none of it may run as a command of its own.
+                if (kind == CS_KEYBOARD)
+                    cm_droprest();
                 cmstart(conkbd);
                 repars = 0;
                 break;

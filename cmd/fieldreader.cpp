@@ -48,6 +48,7 @@ static int cmquote = 1;
 static int ungw;                // a field was pushed back
 static int ungwf;               // cmflgs when it was
 static int conseof;             // standard input has ended
+static int lineopen;            // a typed line was begun and its line end not yet read
 
 static char **recall;           // past command lines, oldest first
 static int rlast = -1;          // newest entry
@@ -372,10 +373,10 @@ void ungword()
 // One character from the console: the keyboard through the console event
 // queue, or standard input read a byte at a time when it is no terminal (so
 // that a program run from a command sees the rest of it).
-static int cmgetc()
+static int cmgetc1(int timo)
 {
     if (conkbd)
-        return coninc(0);
+        return coninc(timo);
     unsigned char ch;
     ssize_t n = read(0, &ch, 1);
     if (n == 1)
@@ -383,6 +384,32 @@ static int cmgetc()
     if (n == 0 || errno != EINTR)
         conseof = 1;
     return -1;
+}
+
+static int cmgetc()
+{
+    int c = cmgetc1(0);
+    if (c >= 0)
+        lineopen = 1;
+    return c;
+}
+
+void cm_droprest()
+{
+    // At the keyboard only what was typed ahead goes: the user's next
+    // command is not waited for. A pipe holds the rest of its line.
+    for (int tries = 0; lineopen && (!conkbd || conchk());) {
+        int c = cmgetc1(conkbd ? -2 : 0);
+        if (c < 0) {
+            if (conseof || ++tries >= READTRIES)
+                break;
+            continue;
+        }
+        if (c == '\r' || c == '\n')
+            lineopen = 0;
+    }
+    if (!conkbd)
+        lineopen = 0;
 }
 
 // Field state after characters have been erased: in-word flag, braces and
@@ -520,6 +547,7 @@ int gtword()
             if (c < 0) {
                 if (!conseof && ++tries < READTRIES)
                     continue;
+                lineopen = 0;
                 cmflgs = CM_EOF;
                 return CM_EOF;
             }
@@ -586,6 +614,8 @@ int gtword()
         }
 
         if (c == '\r' || c == '\n') {
+            if (typed)
+                lineopen = 0;
             if (typed && cmecho)
                 out(c == '\r' ? "\r\n" : "\n");
             char *e = bp;

@@ -30,6 +30,7 @@ static int portsaved;
 static unsigned char rdbuf[RDBUFSIZ];
 static int rdlen, rdidx;
 static long rdtmo = -1;      // wait of the next refill in ms, -1 without limit
+static int lost;             // the line failed: nothing more will come over it
 static unsigned char netbyte; // a network line's byte handed out by ttinspan and not yet taken
 static int netheld;
 
@@ -74,6 +75,7 @@ int ttopen(const char *name, int *lcl, int mdm, int carrtmo)
     debug(F111, "ttopen entry modem", name, mdm);
     debug(F101, " ttyfd", "", ttyfd);
     rdlen = rdidx = 0;
+    lost = 0;
     if (ttyfd != -1) {
         if (std::strncmp(name, ttopenname, TTNAMECMP) == 0) {
             debug(F110, "ttopen already open", name, 0);
@@ -175,6 +177,7 @@ int ttclose()
     ttconsole = 0;
     ttyfd = ttofd = -1;
     rdlen = rdidx = 0;
+    lost = 0;
     return 0;
 }
 
@@ -277,10 +280,19 @@ static int rdfill()
         debug(F101, "rdch() length", "", rdlen);
     }
     if (r < 0) {
+        // the far end closed, hung up or the read failed: no time-out ends that
+        if (!lost)
+            debug(F101, "rdfill line lost", "", r);
+        lost = 1;
         rdlen = 0;
         return -1;
     }
     return rdlen > 0 ? 0 : -1;
+}
+
+int ttlost()
+{
+    return lost;
 }
 
 int rdch()
@@ -295,8 +307,11 @@ int ttinspan(const unsigned char **p)
     if (netline()) {
         if (!netheld) {
             int c = os2_netinc(0);
-            if (c < 0)
+            if (c < 0) {
+                if (c == -2 || c == -3)
+                    lost = 1;
                 return -1;
+            }
             netbyte = (unsigned char)c;
             netheld = 1;
         }
@@ -330,7 +345,10 @@ int ttinc(int timo)
             netheld = 0;
             return netbyte;
         }
-        return os2_netinc(timo);
+        int c = os2_netinc(timo);
+        if (c == -2 || c == -3)
+            lost = 1;
+        return c;
     }
     if (ttyfd == -1)
         return -1;
@@ -410,6 +428,8 @@ int ttwrite(const char *buf, int n)
     if (netline()) {
         while (sent < n) {
             int r = os2_nettol(buf + sent, n - sent);
+            if (r == -2 || r == -3)
+                lost = 1;
             if (r <= 0)
                 return r < 0 ? r : -1;
             sent += r;
@@ -422,6 +442,9 @@ int ttwrite(const char *buf, int n)
         int r = ser_write(ttofd, buf + sent, n - sent, TTWTMO);
         if (r <= 0) {
             debug(F101, "ttwrite failed after", "", sent);
+            // output held too long is a time-out; an error is the line's end
+            if (r < 0)
+                lost = 1;
             return -1;
         }
         sent += r;

@@ -33,4 +33,5 @@ int zruncmd(const char *cmd)
 }
 
 int zprintfile(const char *, const char *) { return -1; }
+int zcanprint() { return 0; }
 int ttredirect(const char *) { return 0; }

@@ -9,6 +9,7 @@
 #include "cmd/log.h"
 #include "cmd/settings.h"
 #include "sys/files/files.h"
+#include "sys/syscmd.h"
 #include "xfer/buffers.h"
 #include "xfer/display.h"
 #include "xfer/encode.h"
@@ -243,7 +244,9 @@ static void getdisposition(refusals *r, const char *v, int len, xfattr *a, const
 {
     keeptext(&a->disposition, a_disp, ATTR_DISPMAX, v, len);
     int d = len > 0 ? v[0] : 0;
-    if (d != 'R' && d != 'P') {
+    // A file to be printed is deleted once printed: without a way to print
+    // it the request is refused, and the file is not taken for it.
+    if (d != 'R' && (d != 'P' || !zcanprint())) {
         refuse(r, '+', " refused: disposition");
         return;
     }

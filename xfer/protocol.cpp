@@ -84,8 +84,7 @@ static void quietclose()
 {
     int q = quiet;
     quiet = 1;
-    clsinf();
-    clsof(1);
+    clsfailed();
     quiet = q;
 }
 
@@ -647,6 +646,13 @@ static int a_error()
     if (cmdlvl == 0 && backgrd && !server)
         fatal("Protocol error");
     exitstatus |= whatdoing;
+    if (ttlost()) {
+        // Nothing can come over a line that is gone, not even the next
+        // request: a server ends too, and one that was idle failed to serve.
+        if (server && whatdoing == ACT_NONE)
+            exitstatus |= ACT_REMOTE;
+        return 0;
+    }
     return serve_return();
 }
 
