@@ -92,6 +92,13 @@ int serve_return()
 {
     if (!server)
         return 0;
+    if (ttlost()) {
+        // Nothing can come over a line that is gone, not even the next
+        // request: the server ends, and one that was idle failed to serve.
+        success = 0;
+        exitstatus |= whatdoing > ACT_NONE && whatdoing < 16 ? whatdoing : ACT_REMOTE;
+        return 0;
+    }
     if (tinit() < 0)
         return -9;
     nakstate = 1;
@@ -350,6 +357,8 @@ static int a_srvother()
 {
     if (curevent != 'E' && curevent != 'Y')
         errpkt("Unimplemented server function");
+    else if (curevent == 'E' && ttlost())
+        ermsg(msgbuf);
     return serve_return();
 }
 
@@ -646,13 +655,6 @@ static int a_error()
     if (cmdlvl == 0 && backgrd && !server)
         fatal("Protocol error");
     exitstatus |= whatdoing;
-    if (ttlost()) {
-        // Nothing can come over a line that is gone, not even the next
-        // request: a server ends too, and one that was idle failed to serve.
-        if (server && whatdoing == ACT_NONE)
-            exitstatus |= ACT_REMOTE;
-        return 0;
-    }
     return serve_return();
 }
 

@@ -41,7 +41,7 @@ const setting peersettings[] = {
     {"lpcapr", &lpcapr},       {"atcapr", &atcapr},       {"lscapr", &lscapr},
     {"en_fin", &en_fin},       {"en_get", &en_get},       {"en_sen", &en_sen},
     {"fnconv", &fnconv},       {"rcvpaths", &rcvpaths},   {"fnspath", &fnspath},
-    {"srvtimeout", &srvtimeout},
+    {"srvtimeout", &srvtimeout}, {"pktpause", &pktpause},
 };
 
 void makesettings(const char *list)
