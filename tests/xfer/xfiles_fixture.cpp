@@ -31,7 +31,7 @@ static void settings_reset()
     int *off[] = {&rcvstdout, &sndstdin, &server, &srvdisplay, &sndkind, &sndmail, &sndprint,
                   &fblksiz, &discardfile, &cxseen, &czseen, &rcvrefused, &ofn1exists,
                   &binrestore, &fncrestore, &resendrcv, &xpktflag, &dispflag, &quiet,
-                  &memsrc, &nakstate, &whatdoing, &fcharset, &outopen};
+                  &memsrc, &nakstate, &whatdoing, &fcharset, &outopen, &ofnpeer};
     for (int *p : off)
         *p = 0;
     fncact = 2;
