@@ -516,13 +516,13 @@ static char parseloop(int m)
                 success = 0;
                 if (!showprompt && tlevel < 0)
                     fatal("Palvex command error in background execution");
-                // Offering the command again only helps someone at a keyboard.
-                if (cmdretry && cmdlvl == 0 && conkbd && offeragain())
-                    break;
                 // What was typed after the failure belongs to the failed
                 // command: none of it may run as a command of its own.
                 if (kind == CS_KEYBOARD)
                     cm_droprest();
+                // Offering the command again only helps someone at a keyboard.
+                if (cmdretry && cmdlvl == 0 && conkbd && offeragain())
+                    break;
                 cmstart(conkbd);
                 repars = 0;
                 break;

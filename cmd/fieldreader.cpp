@@ -18,6 +18,7 @@
 #define HLPLW 78        // width of a help line: four columns
 #define RECALLDEF 10    // commands kept for recall unless SET otherwise
 #define READTRIES 3     // failing console reads tried again per field
+#define DROPWAIT (-5)   // keys typed ahead arrive closer together than this (hundredths)
 #define CMDBUFSZ (CMDBL + 4)   // a little room past the limit for a line end appended by a caller
 
 char *cmdbuf;
@@ -396,20 +397,20 @@ static int cmgetc()
 
 void cm_droprest()
 {
-    // At the keyboard only what was typed ahead goes: the user's next
-    // command is not waited for. A pipe holds the rest of its line.
-    for (int tries = 0; lineopen && (!conkbd || conchk());) {
-        int c = cmgetc1(conkbd ? -2 : 0);
+    // At the keyboard only what was typed ahead goes (keys that keep coming
+    // without a pause): what the user types at the next prompt is a new
+    // command. A pipe holds the rest of its line.
+    for (int tries = 0; lineopen;) {
+        int c = cmgetc1(conkbd ? DROPWAIT : 0);
         if (c < 0) {
-            if (conseof || ++tries >= READTRIES)
+            if (conkbd || conseof || ++tries >= READTRIES)
                 break;
             continue;
         }
         if (c == '\r' || c == '\n')
             lineopen = 0;
     }
-    if (!conkbd)
-        lineopen = 0;
+    lineopen = 0;
 }
 
 // Field state after characters have been erased: in-word flag, braces and
