@@ -163,7 +163,14 @@ TEST_P(DeadLine, ServerEndsWithItsLine)
             s.args.insert(s.args.begin(), {"-Y", "-l", d.line.name});
             return s;
         }()));
-        ASSERT_TRUE(waitopen(d.p[0].pid, d.line.name));
+        // serving, not still opening its line, which the close would fail
+        bool serving = false;
+        for (int waited = 0; waited < 20000 && !serving; waited += 10) {
+            serving = d.p[0].output().find("Entering server mode") != std::string::npos;
+            if (!serving)
+                usleep(10000);
+        }
+        ASSERT_TRUE(serving) << d.p[0].output();
     } else {
         client.args = c.client;
         client.settings = c.clientsettings;

@@ -336,7 +336,7 @@ TEST_F(TransferFiles, UnprintedFileIsKept)
         GTEST_SKIP() << "a print command would really print here";
     strcpy(ofn1, "p.txt");
     strcpy(filnam, "p.txt");
-    xfattr a;
+    xfattr a{};
     attrinit(&a);
     static char disp[] = "P-o draft";
     a.disposition.val = disp;
