@@ -149,14 +149,15 @@ TEST_F(KbdThread, NoKeyboardNothingRead)
     close(p[1]);
 }
 
-static bool wait_for(const volatile int &flag, int value, int ms)
+// The keyboard thread writes the flag as it runs: read it as it writes it.
+static bool wait_for(int &flag, int value, int ms)
 {
     for (int i = 0; i < ms / 10; i++) {
-        if (flag == value)
+        if (__atomic_load_n(&flag, __ATOMIC_ACQUIRE) == value)
             return true;
         std::this_thread::sleep_for(10ms);
     }
-    return flag == value;
+    return __atomic_load_n(&flag, __ATOMIC_ACQUIRE) == value;
 }
 
 static size_t count(const std::string &text, const std::string &what)
