@@ -125,6 +125,21 @@ static int findinit()
     return besideprogram(line, LINBUFSIZ);
 }
 
+int ctlmacro(const char *name)
+{
+    static const struct {
+        const char *name;
+        const char *const *pieces;
+    } ctl[] = {{"_forx", forxdef}, {"_xif", xifdef}, {"_while", whiledef}};
+    for (const auto &m : ctl)
+        if (strcmp(name, m.name) == 0) {
+            char nm[8];
+            snprintf(nm, sizeof nm, "%s", m.name);
+            return addmmac(nm, (const char **)m.pieces);
+        }
+    return -1;
+}
+
 static void definebuiltins()
 {
     char name[32];
@@ -132,12 +147,9 @@ static void definebuiltins()
     addmac(name, ibmlinemode);
     snprintf(name, sizeof name, "fatal");
     addmac(name, fataldef);
-    snprintf(name, sizeof name, "_forx");
-    addmmac(name, (const char **)forxdef);
-    snprintf(name, sizeof name, "_xif");
-    addmmac(name, (const char **)xifdef);
-    snprintf(name, sizeof name, "_while");
-    addmmac(name, (const char **)whiledef);
+    ctlmacro("_forx");
+    ctlmacro("_xif");
+    ctlmacro("_while");
 }
 
 // \&@[] holds the command line's words, element 0 the program's name.

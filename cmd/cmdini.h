@@ -8,6 +8,8 @@
 //   line, tmpbuf  work buffers shared by the commands (LINBUFSIZ bytes)
 //   apcbuf        the text of a host-sent application program command
 //   homedir       the directory CD goes to without an argument
+//   ctlmacro(name)  define the control macro _forx, _xif or _while from its built-in
+//                 text (again, when it was deleted); its index, or -1
 #define LINBUFSIZ 4082
 
 extern char *line;
@@ -16,3 +18,4 @@ extern char *apcbuf;
 extern const char *homedir;
 
 void cmdini();
+int ctlmacro(const char *name);

@@ -18,6 +18,8 @@
 #include "sys/console.h"
 #include "sys/files/files.h"
 #include "sys/line.h"
+#include "xfer/buffers.h"
+#include "xfer/params.h"
 
 int origargc = 0;
 int xargc = 0;
@@ -50,7 +52,6 @@ const kwentry porttab[] = {
     {"slipcom5", 5, 0}, {"slipcom6", 6, 0}, {"slipcom7", 7, 0}, {"slipcom8", 8, 0},
 };
 const int nports = sizeof porttab / sizeof porttab[0];
-enum { PORT_DIGITS = 0, PORT_COM = 8, PORT_SLIPCOM = 16 };
 
 void prescan(int pass)
 {
@@ -130,6 +131,14 @@ static char *argof(const char *xp, const char *bundling, const char *missing)
     if (!w)
         fatal(missing);
     return w;
+}
+
+// The receive packet length asked for must fit the window's slots of the
+// pool, whichever of the two an option changed.
+static void fitwindow()
+{
+    urpsiz = adjpkl(urpsiz, wslotr, bigrbsiz);
+    rpsiz = urpsiz > 94 ? 94 : urpsiz;
 }
 
 static void newaction(int a)
@@ -276,7 +285,7 @@ int doarg(char x)
             if (!wholenumber(w, &n) || n < 11 || n > 9024)
                 fatal("Unsupported packet length");
             urpsiz = (int)n;
-            rpsiz = n > 94 ? 94 : (int)n;
+            fitwindow();
             return 0;
         case 'f':
             newaction(1);
@@ -349,6 +358,7 @@ int doarg(char x)
             wslotr = (int)n;
             if (n > 1)
                 swcapr = 1;
+            fitwindow();
             return 0;
         case 'w':
             filewarning = 0;

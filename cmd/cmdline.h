@@ -9,6 +9,8 @@
 //   doarg(letter)       carries out the letters of the current word from letter on; 0
 //   getiobs()           the two 4096-byte file buffers; 0, or -1 without memory
 //   herald()            the banner, unless -H or running in the background
+//   porttab/nports      the line names of -l and SET LINE: "1".."8", "com1".."com8", "slipcom1".."slipcom8"
+#include "cmd/parser.h"
 #include "platform/signals.h"
 
 #define CMDFILLEN 80     // cmdfil, with its NUL
@@ -33,6 +35,10 @@ extern int stayaftercmd;     // -S
 extern int cnctfirst;        // -c
 extern int cnctafter;        // -n
 extern sigjump cmjbuf;       // where an interrupt returns to
+
+extern const kwentry porttab[];
+extern const int nports;
+enum { PORT_DIGITS = 0, PORT_COM = 8, PORT_SLIPCOM = 16 };   // where each group of porttab starts
 
 extern const char *vertext;  // herald text: the program's name and release
 extern const long vernum;    // numeric version

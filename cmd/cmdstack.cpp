@@ -206,6 +206,7 @@ void popall()
 
 void intreset()
 {
+    xxstrreset();
     popall();
     chkbg();
     if (askprompt) {
@@ -214,6 +215,27 @@ void intreset()
         askprompt = nullptr;
     }
     success = 0;
+}
+
+char *macnext(char *s, int *len)
+{
+    int parens = 0, braces = 0;
+    char *p = s;
+    for (; *p; p++) {
+        char c = *p;
+        if (c == '(')
+            parens++;
+        else if (c == ')')
+            parens--;
+        else if (c == '{')
+            braces++;
+        else if (c == '}')
+            braces--;
+        else if (c == ',' && parens <= 0 && braces <= 0)
+            break;
+    }
+    *len = (int)(p - s);
+    return *p ? p + 1 : p;
 }
 
 int getncm(char *buf, int n)
@@ -225,27 +247,12 @@ int getncm(char *buf, int n)
             debug(F100, "getncm eom", "", 0);
         return -1;
     }
-    int parens = 0, braces = 0, i = 0, over = 0;
-    for (; *s; s++) {
-        char c = *s;
-        if (c == '(')
-            parens++;
-        else if (c == ')')
-            parens--;
-        else if (c == '{')
-            braces++;
-        else if (c == '}')
-            braces--;
-        else if (c == ',' && parens <= 0 && braces <= 0) {
-            s++;
-            break;
-        }
-        if (i < n - 2)
-            buf[i++] = c;
-        else
-            over = 1;
-    }
-    macpos[maclvl] = s;
+    int len;
+    char *next = macnext(s, &len);
+    int over = len > n - 2;
+    int i = over ? n - 2 : len;
+    std::memcpy(buf, s, (size_t)i);
+    macpos[maclvl] = next;
     // An over-long piece runs as nothing rather than cut short.
     if (over) {
         std::printf("?Command too long, maximum length: %d.\n", CMDLINLEN);
@@ -495,9 +502,11 @@ static char parseloop(int m)
                 if (x == CM_ERROR)
                     std::printf("\n?Invalid - %s\n", cmdbuf);
             }
+            // A comment line reads as an empty command: like COMMENT it may
+            // stand between an IF and its ELSE.
             if (ifcmd[cmdlvl]) {
                 ifcmd[cmdlvl]++;
-                if (ifcmd[cmdlvl] > 2 && x != XXELS && x != XXCOM)
+                if (ifcmd[cmdlvl] > 2 && x != XXELS && x != XXCOM && x != CM_EMPTY)
                     ifcmd[cmdlvl] = 0;
             }
             int y = docmd(x);

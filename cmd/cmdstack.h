@@ -15,6 +15,8 @@
 //   intreset()       after an interrupt at the prompt: popall, chkbg, the prompt an
 //                    ASK-like command saved is put back, success 0
 //   getncm(buf, n)   next command of the running macro; 0, or -1 at its end (level popped)
+//   macnext(s, &len) the command of a macro text at s is len characters (up to a comma outside
+//                    parentheses and braces); where the one after it begins
 //   getnct(buf, n)   next command of the current command file; 0, -1 end of file,
 //                    -2 no memory, -3 bad line (too long, or NUL characters)
 #include <cstdio>
@@ -62,4 +64,5 @@ int popclvl();
 void popall();
 void intreset();
 int getncm(char *buf, int n);
+char *macnext(char *s, int *len);
 int getnct(char *buf, int n);

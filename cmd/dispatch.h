@@ -1,15 +1,24 @@
 #pragma once
-// Top-level command dispatcher.
+// Top-level command dispatcher: one row per command in cmdrows, with the
+// command's handler and its class under a host's application program command.
 //
 //   docmd(cx)     run the command whose keyword value is cx, or act on the
 //                 negative parser result cx; returns a parser result (0 or
-//                 more: handled, its own result in success)
+//                 more: handled, its own result in success). After an error
+//                 the rest of the command is read unevaluated, except while
+//                 it is being typed at the keyboard
 //   doping()      the PING command; its result is also left in success
 //   apcguard()    1 while a host-sent application program command runs and
-//                 SET TERMINAL APC is not UNCHECKED: commands that run other
-//                 programs, write files or send data are refused then
+//                 SET TERMINAL APC is not UNCHECKED: commands of a class other
+//                 than AC_FREE are refused then, their fields read unevaluated
 //   cmdtab/ncmds  the top-level command table, in lookup order
 //   cmdtoks       the top level's token characters
+//   cmdrows/ncmdrows  the commands by value: code, handler, APC class
+//   cmdrowof(cx)  the row of a command value, null for none
+//   cmdword(cx)   the command's first visible keyword, "" for an unknown value
+//   notbuilt(what)  for a command not built yet: reads the rest of the command
+//                 without evaluating it, says "?Sorry, WHAT is not available yet",
+//                 success 0; CM_REPORTED
 //   rcvdirrestore()  back to the directory a RECEIVE into a directory left;
 //                 the command loop calls it before each command (0 nothing to do)
 //   evalresult    the text of the last EVALUATE, read back as \v(evaluate)
@@ -36,11 +45,33 @@ enum {
     XXMMOVE = 109
 };
 
+// What a command may do, which decides whether a host's application program
+// command may run it.
+enum apcclass {
+    AC_FREE = 1,    // harmless: it runs
+    AC_SHELL,       // runs another program or the command processor
+    AC_FILES,       // writes, deletes, transfers or serves files
+    AC_LINE,        // sends text or files of its choosing on the line
+    AC_OPEN,        // OPEN: refused unless it opens a file for reading
+};
+
+struct cmdrow {
+    int cx;                 // the command's value in cmdtab
+    int (*run)(int cx);     // its handler, called after the command keyword
+    int apc;                // apcclass
+};
+
 extern const kwentry cmdtab[];
 extern const int ncmds;
 extern const char cmdtoks[];     // "!#;:<@"
 
+extern const cmdrow cmdrows[];
+extern const int ncmdrows;
+
 int docmd(int cx);
+const cmdrow *cmdrowof(int cx);
+const char *cmdword(int cx);
+int notbuilt(const char *what);
 int doping();
 int apcguard();
 int rcvdirrestore();

@@ -126,7 +126,10 @@ int cmkey2(const kwentry *table, int n, const char *help, const char *def, const
             if (y == -2) {
                 ringbell(3);
                 cm_say("?Ambiguous - %s\n", atmbuf);
-                cmflgs = -2;
+                // A field that ended the line keeps saying so: what is left
+                // of a failed command is read up to that end, never beyond.
+                if (zz != GW_EOL)
+                    cmflgs = -2;
                 return CM_REPORTED;
             }
             if (hastok && atmbuf[0] && std::strchr(tok, atmbuf[0])) {

@@ -369,6 +369,8 @@ void ungword()
         return;
     ungw = 1;
     ungwf = cmflgs;
+    // The field is still to be read, even when it ended the line.
+    cmflgs = GW_BLANK;
 }
 
 // One character from the console: the keyboard through the console event

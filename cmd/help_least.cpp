@@ -1,9 +1,11 @@
-// Least help until the texts are built: HELP fails without a message and
-// the introduction and news are empty; lists print without paging.
+// Least help until the texts are built: HELP reads the rest of its line and
+// fails with a message, the introduction and news are empty and say so;
+// lists print without paging.
 #include "cmd/help.h"
 
 #include <cstdio>
 
+#include "cmd/dispatch.h"
 #include "cmd/parser.h"
 #include "cmd/settings.h"
 
@@ -14,11 +16,7 @@ int dohelp(int value)
 {
     if (value < 0)
         return value;
-    int x = cmcfm();
-    if (x < 0)
-        return x;
-    success = 0;
-    return 0;
+    return notbuilt("help");
 }
 
 int showhelptext(const char *const *lines)
@@ -26,8 +24,11 @@ int showhelptext(const char *const *lines)
     int x = cmcfm();
     if (x < 0)
         return x;
-    if (!**lines)
-        return 0;
+    if (!**lines) {
+        printf("?Sorry, this text is not available yet\n");
+        success = 0;
+        return CM_REPORTED;
+    }
     printf("\n");
     for (; **lines; lines++)
         printf("%s\n", *lines);

@@ -1,11 +1,12 @@
 // Least REMOTE until it is built: the keyword table is whole and every
-// request fails without a message; setgen builds the generic command that
+// request reads the rest of its line and fails with a message; setgen builds the generic command that
 // BYE and FINISH send.
 #include "cmd/remote.h"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "cmd/dispatch.h"
 #include "cmd/exit.h"
 #include "cmd/log.h"
 #include "cmd/settings.h"
@@ -20,11 +21,7 @@ const kwentry remtab[] = {
 };
 const int nremtab = sizeof remtab / sizeof remtab[0];
 
-int doremote(int)
-{
-    success = 0;
-    return 0;
-}
+int doremote(int) { return notbuilt("remote"); }
 
 static char *gencmd = nullptr;
 

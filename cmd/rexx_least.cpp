@@ -1,10 +1,9 @@
-// Least REXX until the bridge is built: the command fails without a message.
+// Least REXX until the bridge is built: the command reads the rest of its
+// line and fails with a message.
 #include "cmd/rexx.h"
 
-#include "cmd/settings.h"
+#include "cmd/dispatch.h"
 
-int dorexx()
-{
-    success = 0;
-    return 0;
-}
+char rexxbuf[REXXBUFLEN];
+
+int dorexx() { return notbuilt("rexx"); }

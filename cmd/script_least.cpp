@@ -1,4 +1,10 @@
-// Least SCRIPT until it is built: nothing is run and it fails.
+// Least SCRIPT until it is built: nothing is run; it says so and fails.
 #include "cmd/script.h"
 
-int runscript(const char *) { return 0; }
+#include "cmd/dispatch.h"
+
+int runscript(const char *)
+{
+    notbuilt("script");
+    return 0;
+}

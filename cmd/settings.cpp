@@ -1,5 +1,7 @@
 #include "cmd/settings.h"
 
+#include "cmd/xxstring.h"
+
 // --- command language ---
 
 int success = 1;
@@ -13,6 +15,22 @@ int prioclass = 4;
 int cmdmask = 0x7F;
 int inputdeftimeout = 1;
 int xmitprompt = 10;
+int escchar = 29;
+int exitwarning = 0;
+int language = 0;
+int outputpace = 0;
+char *printfile = nullptr;
+int scriptecho = 1;
+int inputecho = 1;
+int inputsilence = 0;
+int xmitecho = 1;
+char xmiteof[XMITEOFLEN] = "";
+int xmitfill = 0;
+int xmitlf = 0;
+int xmitlocking = 0;
+int xmitpause = 0;
+int srvdisplay = 0;
+cmevalfn evalfn = xxstring;
 
 
 // --- line ---
@@ -33,6 +51,35 @@ int nb_adapter = 0;
 int carrierwatch = 2;
 int carriertimeout = 0;
 int ttyfd = -1;
+int serialmdmtype = -1;
+int serialduplex = -1;
+int tbmodel = 0;
+char netlocalname[NETLOCALNAMLEN] = "";
+char nbname[NBNAMELEN] = "                ";
+int tn_duplex = 1;
+char *tn_termtype = nullptr;
+int tn_binmode = 0;
+
+
+// --- dialer ---
+int dial_hangup = 1;
+int dial_errcorr = 1;
+int dial_mdmhangup = 1;
+int dial_display = 0;
+int dial_spdmatch = 0;
+int dial_spoof = 0;
+int dial_timeout = 0;
+char *dial_userinit = nullptr;
+char *dial_prefix = nullptr;
+char *dial_usercmd = nullptr;
+char *dial_dirname = nullptr;
+FILE *dial_dirfp = nullptr;
+
+
+// --- network ---
+int tn_newline = 2;
+int tn_binnewline = 0;
+char tcpsrvaddr[64] = "";
 
 
 // --- file transfer ---
@@ -128,7 +175,6 @@ int fnconv = 1;
 int keepincomplete = 1;
 int fnspath = 0;
 int rcvpaths = 0;
-int srvdisplay = 0;
 int en_cwd = 1;
 int en_cop = 1;
 int en_del = 1;
@@ -163,6 +209,48 @@ int lblfeatures = 0x47;
 
 // --- terminal ---
 int termcslocal = 0;
+int termcsremote = 0;
+int tt_type = 5;
+int tt_bytemask = 0x7F;
+int termlockshift = 0;
+int termnlmode = 0;
+int termcrdisp = 0;
+int termdebug = 0;
+int colorterm = 0x30;
+int colorunder = 0x47;
+int colorstatus = 0x71;
+int colorhelp = 0x71;
+int colorselect = 0x71;
+int colorborder = 0;
+int cursortype = 0;
+int arrowmode = 0;
+int keypadmode = 0;
+int tt_wrap = 1;
+int tt_scrollback = 2000;
+int answerback = 0;
+int tt_roll = 1;
+int tt_ctstmo = 5;
+int outpacing = 0;
+int tt_mouse = 1;
+int tt_rows = 24;
+int tt_cols = 80;
+int vscrn_resize = 0;
+int vscrninited = 0;
+int scrupdset = 0;
+int scrupdmode = 0;
+int tt_updfreq = 100;
+int fontcp = 0;
+
+gset gsets[4] = {
+    {0, 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr, 1},
+    {14, 14, 1, 1, 1, 1, nullptr, nullptr, nullptr, nullptr, 1},
+    {14, 14, 1, 1, 1, 1, nullptr, nullptr, nullptr, nullptr, 1},
+    {14, 14, 1, 1, 1, 1, nullptr, nullptr, nullptr, nullptr, 1},
+};
+int gsetgl = 0;
+int gsetgr = 1;
+int gsetcur = 0;
+int singleshift = -1;
 int tt_bell = 1;
 int apc_setting = 1;
 int apc_running = 0;

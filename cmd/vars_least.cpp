@@ -1,30 +1,23 @@
-// Least variable and file commands until they are built: each fails
-// without a message; stripbraces is whole.
+// Least variable and file commands until they are built: each reads the
+// rest of its line and fails with a message; stripbraces is whole.
 #include "cmd/vars.h"
 
 #include <cstring>
 
+#include "cmd/dispatch.h"
 #include "cmd/settings.h"
 
-static int notbuilt()
-{
-    success = 0;
-    return 0;
-}
-
-int dodef(int) { return notbuilt(); }
-int doincr(int) { return notbuilt(); }
-int doask(int) { return notbuilt(); }
-int dochdir() { return notbuilt(); }
-int doget() { return notbuilt(); }
-int doopen() { return notbuilt(); }
-int dorename() { return notbuilt(); }
-int docopy() { return notbuilt(); }
-int dodelete() { return notbuilt(); }
-int dodir() { return notbuilt(); }
-int dopause(int) { return notbuilt(); }
-int doenable(int, int) { return notbuilt(); }
-int dobug() { return notbuilt(); }
+int doask(int cx) { return notbuilt(cmdword(cx)); }
+int dochdir() { return notbuilt("cd"); }
+int doget() { return notbuilt("get"); }
+int doopen() { return notbuilt("open"); }
+int dorename() { return notbuilt("rename"); }
+int docopy() { return notbuilt("copy"); }
+int dodelete() { return notbuilt("delete"); }
+int dodir() { return notbuilt("directory"); }
+int dopause(int cx) { return notbuilt(cmdword(cx)); }
+int doenable(int cx, int) { return notbuilt(cmdword(cx)); }
+int dobug() { return notbuilt("bug"); }
 
 void stripbraces(char *s)
 {

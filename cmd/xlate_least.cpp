@@ -1,6 +1,17 @@
 // Least TRANSMIT and TRANSLATE until they are built: nothing is sent or
-// written and both fail.
+// written and both say so and fail.
 #include "cmd/xlate.h"
 
-int transmit(const char *, int) { return 0; }
-int xlatefile(const char *, const char *, int, int) { return 0; }
+#include "cmd/dispatch.h"
+
+int transmit(const char *, int)
+{
+    notbuilt("transmit");
+    return 0;
+}
+
+int xlatefile(const char *, const char *, int, int)
+{
+    notbuilt("translate");
+    return 0;
+}

@@ -1,13 +1,11 @@
-// Least dialer until it is built: DIAL fails without a message and there
-// is no modem to hang up.
+// Least dialer until it is built: DIAL reads the rest of its line and fails
+// with a message, and there is no modem to hang up.
 #include "dial/dial.h"
 
-#include "cmd/settings.h"
+#include "cmd/dispatch.h"
 
-int dodial(int)
-{
-    success = 0;
-    return 0;
-}
+int dialstatus = -1;
+
+int dodial(int cx) { return notbuilt(cmdword(cx)); }
 
 int mdmhup() { return 0; }

@@ -1,11 +1,13 @@
 #pragma once
 // The network line layer: every operation on a network line (the modem
 // argument of the last ttopen negative) is handed to one of these, which
-// dispatch on the selected network type.
+// dispatch on the selected network type through its row of netops.
 //
-//   os2_netopen(name, &lcl, type)  open the connection; 0, or the type's negative result
-//   os2_netclos()         close it; 0
-//   os2_netinc(timo)      next byte; -1 time-out or error, -2 closed by the peer, -3 session ended
+//   os2_netopen(name, &lcl, type)  open the connection; 0, or the type's negative result;
+//                         name may be rewritten (at most TTNAMLEN bytes with its NUL)
+//   os2_netclos()         close it; 0 when nothing is open
+//   os2_netinc(timo)      next byte; -1 time-out or error, -2 closed by the peer, -3 session
+//                         ended; timo > 0 seconds, 0 no limit, < 0 hundredths
 //   os2_nettchk()         bytes waiting, or the type's negative result
 //   os2_nettoc(c)         send one byte; 0 sent, negative on failure
 //   os2_nettol(buf, n)    send n bytes; the count sent, negative on failure
@@ -13,10 +15,33 @@
 //   os2_netflui()         drop unread input; 0
 //   os2_netinit()         network start-up (system start-up calls it once)
 //   netcleanup()          network clean-up at exit
-//   tcpip_avail           TCP/IP can be used
+//
+// A type with support that did not come up (its avail flag 0) opens, reads and
+// writes nothing: -1. A type without a row (2, 3, 7) gives the unsupported results.
 enum { NT_TCPIP = 1, NT_TCPIP2 = 2, NT_SUNX25 = 3, NT_DECNET = 4, NT_PIPE = 6, NT_VOSX25 = 7, NT_NETBIOS = 8 };
 
-extern int tcpip_avail;
+#define NETIBUFSIZ 9025      // read-ahead of the named pipe, DECnet LAT and NetBIOS
+
+// One network type's operations, with the results above.
+struct netops {
+    int type;
+    const int *avail;        // its support came up; null: always there
+    int (*open)(char *name, int *lcl, int type);
+    int (*clos)();
+    int (*inc)(int timo);
+    int (*tchk)();
+    int (*toc)(int c);
+    int (*tol)(const char *buf, int n);
+    int (*brk)();
+    int (*flui)();
+};
+
+extern int tcpip_avail;      // socket library bound and initialised
+extern int decnet_avail;     // DECnet LAT library found
+extern int netbios_avail;    // NetBIOS adapter reset at start-up
+extern unsigned char netibuf[NETIBUFSIZ];
+extern int netibn;           // bytes in netibuf
+extern int netibp;           // next unread one; empty when netibp >= netibn
 
 int os2_netopen(char *name, int *lcl, int type);
 int os2_netclos();

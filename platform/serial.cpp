@@ -1,5 +1,6 @@
 // Serial ports over termios, flock and the modem-control ioctls.
 #include "platform/serial.h"
+#include "platform/serialspeed.h"
 #include "platform/clock.h"
 #include "platform/sysinfo.h"
 #include "platform/thread.h"
@@ -210,6 +211,11 @@ static const speedmap *speedof(long bps)
 
 int ser_speedok(long bps)
 {
+    return speedof(bps) != nullptr || bps > 0;
+}
+
+int ser_stdspeed(long bps)
+{
     return speedof(bps) != nullptr;
 }
 
@@ -217,10 +223,8 @@ int ser_setspeed(int fd, long bps)
 {
     const speedmap *s = speedof(bps);
     struct termios t;
-    if (!s) {
-        errno = EINVAL;
-        return -1;
-    }
+    if (!s)
+        return ser_setbother(fd, bps);
     if (tcgetattr(fd, &t) < 0 || cfsetospeed(&t, s->code) < 0 || cfsetispeed(&t, s->code) < 0)
         return -1;
     return tcsetattr(fd, TCSANOW, &t) == 0 ? 0 : -1;
@@ -235,7 +239,7 @@ long ser_getspeed(int fd)
     for (const speedmap &s : speeds)
         if (s.code == code)
             return s.bps;
-    return -1;
+    return ser_getbother(fd);
 }
 
 int ser_setline(int fd, int stop)

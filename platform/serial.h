@@ -14,7 +14,9 @@
 //   ser_restore(fd)       give output a moment to go, drop the rest, put the settings
 //                         and DTR/RTS back, forget them; 0 or -1
 //   ser_restoreall()      ser_restore for every kept descriptor (also run at exit)
-//   ser_speedok(bps)      1 when the port can run at bps
+//   ser_speedok(bps)      1 when a port may run at bps: a termios speed, or any other rate
+//                         for a driver that takes rates of its own
+//   ser_stdspeed(bps)     1 when bps has a termios speed constant
 //   ser_setspeed(fd, bps) 0, or -1 unsupported or failed (0 bps drops the line)
 //   ser_getspeed(fd)      bits per second, -1 unknown
 //   ser_setline(fd, stop) raw bytes: 8 bits, no parity, no line editing or echo;
@@ -62,6 +64,7 @@ int ser_save(int fd);
 int ser_restore(int fd);
 void ser_restoreall();
 int ser_speedok(long bps);
+int ser_stdspeed(long bps);
 int ser_setspeed(int fd, long bps);
 long ser_getspeed(int fd);
 int ser_setline(int fd, int stop);

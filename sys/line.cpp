@@ -241,9 +241,13 @@ int ttsetpkt(long bps, int flow, int par)
 
 int ttsetcps(long cps)
 {
-    if (cps < 0 || !ser_speedok(cps * 10))
+    // 75 bps is the one speed that is not a whole number of ten-bit characters
+    long bps = cps == 7 ? 75 : cps * 10;
+    if (cps < 0 || !ser_speedok(bps))
         return -1;
-    ttsetspeed(cps * 10);
+    // a rate without its own constant is the driver's to take or refuse
+    if (ttsetspeed(bps) < 0 && !ser_stdspeed(bps))
+        return -1;
     return 0;
 }
 

@@ -17,7 +17,7 @@
 // Conditioning (0 ok, -1 no line or a step failed; a negative speed leaves it alone)
 //   ttsetterm(bps, flow)  for terminal use: parity from `parity`, DTR, speed, 8 bits, flow, carrier watch
 //   ttsetpkt(bps, flow, par)  for packets: software parity par, DTR, speed, 8 bits, flow, carrier watch
-//   ttsetcps(cps)         speed of cps x 10 bps; -1 when negative or not a speed the port has
+//   ttsetcps(cps)         speed of cps x 10 bps (7: 75 bps); -1 when negative or not a speed the port has
 //   ttgetspeed()          current speed in bits per second, -1 unknown
 //   ttscarr(c)            carrier setting 0 off, 1 on, 2 auto; returns c
 //

@@ -9,7 +9,6 @@
 #include "cmd/log.h"
 #include "cmd/settings.h"
 #include "sys/files/files.h"
-#include "sys/syscmd.h"
 #include "xfer/buffers.h"
 #include "xfer/display.h"
 #include "xfer/encode.h"
@@ -244,9 +243,7 @@ static void getdisposition(refusals *r, const char *v, int len, xfattr *a, const
 {
     keeptext(&a->disposition, a_disp, ATTR_DISPMAX, v, len);
     int d = len > 0 ? v[0] : 0;
-    // A file to be printed is deleted once printed: without a way to print
-    // it the request is refused, and the file is not taken for it.
-    if (d != 'R' && (d != 'P' || !zcanprint())) {
+    if (d != 'R' && d != 'P') {
         refuse(r, '+', " refused: disposition");
         return;
     }

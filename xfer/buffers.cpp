@@ -42,6 +42,22 @@ int inibufs(int sbsiz, int rbsiz)
 {
     if (sbsiz < 80 || rbsiz < 80)
         return -1;
+    if (!srvbuf) {
+        srvbuf = (char *)malloc((size_t)rbsiz + 100);
+        if (!srvbuf)
+            return -1;
+        srvbufsiz = rbsiz + 100;
+        srvbuf[0] = '\0';
+    }
+    // The new pool is had before the old one goes: a pool that cannot be
+    // replaced stays as it was. Only the first one may come out smaller.
+    long size = (long)sbsiz + rbsiz + 40;
+    char *pool;
+    while (!(pool = (char *)malloc((size_t)size))) {
+        size = size * 2 / 3;
+        if (bigbuf || size < 200)
+            return -1;
+    }
     for (int i = 0; i < MAXWS; i++) {
         s_pkt[i] = pktslot{nullptr, 0, nullptr, 0, ' ', -1, 0, 0};
         r_pkt[i] = pktslot{nullptr, 0, nullptr, 0, ' ', -1, 0, 0};
@@ -50,23 +66,9 @@ int inibufs(int sbsiz, int rbsiz)
     for (int i = 0; i < 64; i++)
         sseqtbl[i] = rseqtbl[i] = -1;
     sbufnum = rbufnum = 0;
-    if (!srvbuf) {
-        srvbuf = (char *)malloc((size_t)rbsiz + 100);
-        if (!srvbuf)
-            return -1;
-        srvbufsiz = rbsiz + 100;
-        srvbuf[0] = '\0';
-    }
     free(bigbuf);
-    bigbuf = sbufpool = rbufpool = nullptr;
-    bigsbsiz = bigrbsiz = 0;
+    bigbuf = pool;
     encdata = nullptr;
-    long size = (long)sbsiz + rbsiz + 40;
-    while (!(bigbuf = (char *)malloc((size_t)size))) {
-        size = size * 2 / 3;
-        if (size < 200)
-            return -1;
-    }
     // the send share is rounded to twentieths of what could be had
     long s = ((long)sbsiz * 20 / ((long)sbsiz + rbsiz)) * (size / 20);
     sbufpool = bigbuf;

@@ -3,6 +3,7 @@
 // cut into 1 to 32 slots; every packet lives in a slot, none is allocated.
 //
 //   inibufs(sbsiz, rbsiz)   (re)allocate the pools; 0, or -1 when too small or no memory
+//                           (then the pools in use stay as they were)
 //   makebuf(n, size, buf, table)  cut size bytes at buf into n slots; slot size,
 //                           -1 n outside 1..32, -2 size below 10 per slot
 //   mksbuf(n), mkrbuf(n)    cut the send / receive pool into n slots, all free

@@ -271,6 +271,9 @@ int sipkt(int type)
 
 int tinit()
 {
+    // the padding set for sending frames our packets until the peer asks for its own
+    for (int i = 0; i < npad && i < PADBUFSIZ; i++)
+        padbuf[i] = (char)addpar(padch);
     sndxfn = rcvxfn = nullptr;
     if (tcharset > XCS_TRANSPARENT && tcharset < NXFERCS && tcharset != XCS_EUC &&
         fcharset >= 0 && fcharset < NFILECS) {

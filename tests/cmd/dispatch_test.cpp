@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cmd/dispatch.h"
 #include "filetext.h"
 #include "harness/pty.h"
 
@@ -57,6 +58,12 @@ TEST(Dispatch, FieldMessages)
         {"write debug-log x\n", "?File or log not open\n"},
         {"declare\n", "?Array name required\n"},
         {"declare \\&a[x]\n", "?Array dimension or subscript must be numeric - x\n"},
+        {"declare \\&a[100001]\n", "?Array dimension too large - at most 100000\n"},
+        {"declare \\&a[2147483647]\n", "?Array dimension too large - at most 100000\n"},
+        {"space c:\n", "?Sorry, drive letters are not used on this system - SPACE alone shows "
+                       "the current disk\n"},
+        {"space\n", " Free space: "},
+        {"updates topic\n", "?Sorry, UPDATES is not available on this system\n"},
         {"goto\n", "?Label name required\n"},
         {":\n", "?Label name required\n"},
         {"take\n", "?A file name is required\n"},
@@ -76,8 +83,6 @@ TEST(Dispatch, FieldMessages)
         {"psend *.txt\n", "?Sorry, wildcards not permitted in this command\n"},
         {"mail a.txt\n", "?Address required\n"},
         {"z\n", "Sorry, this version of Palvex cannot be suspended\n"},
-        {"telnet\n", "?Sorry, either TCP/IP is not available on this system or\n"
-                     "necessary DLLs did not load.  Use SHOW NETWORK to check network status.\n"},
         {"redirect\n", "?SET LINE or SET HOST required first\n"},
         {"test\n", "cmdlvl = 0, tlevel = -1, maclvl = -1\n"
                    "Call me from inside a macro and I'll dump the argument stack\n"},
@@ -95,6 +100,39 @@ TEST(Dispatch, FieldMessages)
         runpiped({"-Y"}, c.input, out, 10000, quietenv, dir);
         EXPECT_NE(out.find(c.want), std::string::npos) << out;
     }
+}
+
+// Catches a command that leaves its fields unread, or refuses before it
+// reads them, so that the rest of its line runs as the next command: the
+// two cases first met, then every command of the table given a line whose
+// rest would run a shell command.
+TEST(Dispatch, EveryCommandReadsItsWholeLine)
+{
+    std::string dir = scratch_dir();
+    std::string out;
+    EXPECT_EQ(run("if failure exit 3\necho after\n", out, dir), 0) << out;
+    EXPECT_NE(out.find("after\n"), std::string::npos) << out;
+    run("define x run echo HI\n", out, dir);
+    EXPECT_EQ(out.find("HI"), std::string::npos) << out;
+
+    std::string leak = dir + "/leak";
+    for (int i = 0; i < ncmdrows; i++) {
+        std::string word = cmdword(cmdrows[i].cx);
+        SCOPED_TRACE(word);
+        run(word + " run touch " + leak + "\n", out, dir);
+        EXPECT_FALSE(exists(leak)) << out;
+        unlink(leak.c_str());
+    }
+}
+
+// Catches UPDATES handing its topic to a command processor.
+TEST(Dispatch, UpdatesRunsNothing)
+{
+    std::string dir = scratch_dir();
+    std::string out;
+    run("updates x;touch made\n", out, dir);
+    EXPECT_FALSE(exists(dir + "/made"));
+    EXPECT_EQ(out.find("sh:"), std::string::npos) << out;
 }
 
 // Catches an address limit that is off by one.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "cmd/cmdini.h"
@@ -77,6 +78,49 @@ TEST(CommandTable, FlagsAreOnlyHiddenAndAbbreviation)
 }
 
 
+// What each command may do, stated here apart from the dispatcher's rows:
+// a row given a class that lets a host's APC run what it must not, or a
+// command added without its class being stated here, fails.
+TEST(CommandRows, EachCommandHasTheClassItMustHave)
+{
+    struct {
+        int apc;
+        std::vector<const char *> words;
+    } classes[] = {
+        {AC_SHELL, {"directory", "print", "push", "type", "who", "ping", "redirect", "rexx"}},
+        {AC_FILES, {"copy", "delete", "disable", "enable", "get", "log", "mail", "receive",
+                    "rename", "send", "server", "translate", "msend", "resend", "psend", "move",
+                    "mmove"}},
+        {AC_LINE, {"output", "transmit", "script", "apc"}},
+        {AC_OPEN, {"open"}},
+        {AC_FREE, {"bye", "clear", "close", "connect", "cd", "define", "echo", "exit", "finish",
+                   "help", "input", "pause", "quit", "remote", "set", "show", "space",
+                   "statistics", "take", "dial", "comment", "hangup", "if", ":", "goto", "end",
+                   "stop", "do", "pwd", "test", "ask", "askq", "assign", "reinput", "increment",
+                   "decrement", "else", "wait", "version", "write", "return", "read", "declare",
+                   "for", "while", "xif", "z", "e-packet", "bug", "redial", "_getargs",
+                   "_putargs", "getok", "telnet", "_assign", "_define", "introduction", "check",
+                   "msleep", "news", "write-line", "minput", "getc", "evaluate", "forward",
+                   "updates", "beep"}},
+    };
+    int stated = 0;
+    for (auto &c : classes)
+        stated += (int)c.words.size();
+    EXPECT_EQ(stated, ncmdrows) << "a word listed twice, or a row without its word here";
+    for (int i = 0; i < ncmdrows; i++) {
+        const cmdrow &r = cmdrows[i];
+        std::string word = cmdword(r.cx);
+        SCOPED_TRACE(word);
+        int want = 0;
+        for (auto &c : classes)
+            for (const char *w : c.words)
+                if (word == w)
+                    want = c.apc;
+        EXPECT_NE(want, 0) << "state the APC class of this command here";
+        EXPECT_EQ(r.apc, want);
+        EXPECT_EQ(cmdrowof(r.cx), &r);
+    }
+}
 
 struct ApcGuard : ::testing::Test {
     static void SetUpTestSuite()
@@ -122,7 +166,7 @@ TEST_F(ApcGuard, RefusesCommandsThatRunProgramsOrWriteFiles)
     const char *refused[] = {
         "run true",       "! true",          "@ true",         "push true",
         "spawn true",     "pu true",         "who",            "ping localhost",
-        "updates topic",  "type debug.log",  "print debug.log", "directory",
+        "type debug.log",  "print debug.log", "directory",
         "rexx say 1",     "copy a b",        "delete x",       "rename a b",
         "enable all",     "disable all",     "apc text",       "output text",
         "transmit debug.log", "script a b",  "redirect true",  "mail debug.log u",
@@ -140,6 +184,27 @@ TEST_F(ApcGuard, RefusesCommandsThatRunProgramsOrWriteFiles)
         std::string log = runapc(text);
         EXPECT_NE(log.find("refused under APC"), std::string::npos) << log;
         EXPECT_EQ(success, 0);
+    }
+}
+
+// Catches a class that the guard does not act on: every row of a class
+// other than AC_FREE, found by walking the table, is refused, its fields
+// unread and nothing of it run.
+TEST_F(ApcGuard, EveryRowOfAGuardedClassIsRefused)
+{
+    std::string made = dir + "/ran";
+    for (int i = 0; i < ncmdrows; i++) {
+        const cmdrow &r = cmdrows[i];
+        if (r.apc == AC_FREE)
+            continue;
+        std::string text = cmdword(r.cx);
+        text += r.apc == AC_OPEN ? " write " + made : " " + made;
+        SCOPED_TRACE(text);
+        success = 1;
+        std::string log = runapc(text);
+        EXPECT_NE(log.find("refused under APC"), std::string::npos) << log;
+        EXPECT_EQ(success, 0);
+        EXPECT_FALSE(exists(made));
     }
 }
 
@@ -249,6 +314,33 @@ TEST_F(Loop, MacrosRunByNameOrWithDo)
     EXPECT_NE(out.find("hello\n"), std::string::npos) << out;
     out = runmacro("m", "do nosuch");
     EXPECT_NE(out.find("?No keywords match - nosuch"), std::string::npos) << out;
+}
+
+// Catches a host command whose success ignores the program's exit status,
+// and an empty QX_WHO that fails WHO instead of running nothing.
+TEST_F(Loop, HostCommandSuccessIsTheExitStatus)
+{
+    std::string dir = scratch_dir();
+    spit(dir + "/f", "x\n");
+    struct {
+        const char *var, *value, *cmd;
+        int want;
+    } cases[] = {
+        {"QX_TYPE", "true", "type ", 1},  {"QX_TYPE", "false", "type ", 0},
+        {"QX_WHO", "true", "who u", 1},   {"QX_WHO", "false", "who u", 0},
+        {"QX_WHO", "", "who u", 1},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(std::string(c.var) + "=" + c.value + " " + c.cmd);
+        setenv(c.var, c.value, 1);
+        std::string cmd = c.cmd;
+        if (cmd == "type ")
+            cmd += dir + "/f";
+        success = !c.want;
+        runmacro("m", cmd);
+        EXPECT_EQ(success, c.want);
+        unsetenv(c.var);
+    }
 }
 
 }  // namespace

@@ -161,6 +161,8 @@ TEST_F(linepty, ConditioningAsTheFarEndSeesIt)
     ttscarr(2);
 }
 
+// 7200 and 14400 have no termios constant: a pseudo-terminal takes any rate
+// through the kernel's own speed field, as most serial drivers do.
 TEST_F(linepty, SpeedsTheLineCannotRunAreRefused)
 {
     openline();
@@ -169,8 +171,8 @@ TEST_F(linepty, SpeedsTheLineCannotRunAreRefused)
         int result;
         long bps;
     } cases[] = {
-        {960, 0, 9600}, {11520, 0, 115200}, {5, 0, 50}, {720, -1, -1}, {1440, -1, -1},
-        {-1, -1, -1},
+        {960, 0, 9600}, {11520, 0, 115200}, {5, 0, 50}, {7, 0, 75}, {720, 0, 7200},
+        {1440, 0, 14400}, {7680, 0, 76800}, {-1, -1, -1},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.cps);

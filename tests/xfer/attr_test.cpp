@@ -5,7 +5,6 @@
 #include "cmd/settings.h"
 #include "platform/fs.h"
 #include "sys/files/files.h"
-#include "sys/syscmd.h"
 #include "xfer/attr.h"
 #include "xfer/buffers.h"
 #include "xfer/packet.h"
@@ -136,7 +135,6 @@ static void nocheck(const xfattr &) {}
 // continue the file, and a mode change that is not undone at the close.
 TEST_F(Attributes, ReceiverAnswers)
 {
-    const bool canprint = zcanprint() != 0;
     const gattrcase cases[] = {
         {"everything accepted", ".\"UO\"\"B8#120240102 03:04:05!!31$3000@ ", [] {}, "", 0, "",
          [](const xfattr &a) {
@@ -172,9 +170,7 @@ TEST_F(Attributes, ReceiverAnswers)
         {"unknown encoding, refused", "*!Q@ ", [] { unkcskeep = 0; }, "N*", -1,
          " refused: encoding", nocheck},
         {"mail refused", "+)Mjoe@host@ ", [] {}, "N+", -1, " refused: disposition", nocheck},
-        // a printed file is deleted: without printing the request is refused
-        {"print, as printing can be done", "+\"P @ ", [] {}, canprint ? "" : "N+",
-         canprint ? 0 : -1, canprint ? "" : " refused: disposition",
+        {"print accepted", "+\"P @ ", [] {}, "", 0, "",
          [](const xfattr &a) { EXPECT_EQ(std::string(a.disposition.val), "P "); }},
         {"update: not newer", "#120240102 03:04:05@ ",
          [] { fncact = 6; putfile("in", "old"); fs_settime("in", JAN2); strcpy(filnam, "in"); },

@@ -1,12 +1,12 @@
 // The transfer files: the receiver's open with its collision backup, the
 // close of a complete or incomplete file, the sender's open, and the
 // server's restriction to plain names.
+#include <cstdlib>
 #include <cstring>
 #include "xfiles_fixture.h"
 #include "cmd/logcmd.h"
 #include "cmd/settings.h"
 #include "sys/files/files.h"
-#include "sys/syscmd.h"
 #include "xfer/attr.h"
 #include "xfer/encode.h"
 #include "xfer/protocol.h"
@@ -329,11 +329,12 @@ TEST_F(TransferFiles, FileEndedByAnErrorCountsNowhere)
 }
 
 // Catches a file the peer asked to have printed that is deleted although
-// it was never printed.
+// it was never printed: here the print command cannot be found.
 TEST_F(TransferFiles, UnprintedFileIsKept)
 {
-    if (zcanprint())
-        GTEST_SKIP() << "a print command would really print here";
+    const char *oldpath = getenv("PATH");
+    std::string saved = oldpath ? oldpath : "";
+    setenv("PATH", dir.c_str(), 1);
     strcpy(ofn1, "p.txt");
     strcpy(filnam, "p.txt");
     xfattr a{};
@@ -345,6 +346,7 @@ TEST_F(TransferFiles, UnprintedFileIsKept)
     feed("to print\n");
     int before = exitstatus;
     EXPECT_EQ(reof("p.txt", &a), 0);
+    setenv("PATH", saved.c_str(), 1);
     EXPECT_EQ(getfile("p.txt"), "to print\n");
     EXPECT_EQ(success, 0);
     EXPECT_NE(exitstatus & ACT_RECEIVE, 0);

@@ -1,7 +1,0 @@
-// TELNET state until the network layer is built: no connection uses it.
-#include "net/telnet.h"
-
-int ttnproto = PROTO_NONE;
-int tn_binlocal = 0;
-int tn_newline = 2;
-int tn_binnewline = 0;
