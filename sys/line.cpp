@@ -6,6 +6,7 @@
 #include "net/netline.h"
 #include "platform/serial.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -30,9 +31,11 @@ static int portsaved;
 static unsigned char rdbuf[RDBUFSIZ];
 static int rdlen, rdidx;
 static long rdtmo = -1;      // wait of the next refill in ms, -1 without limit
-static int lost;             // the line failed: nothing more will come over it
+// CONNECT's line reader reads the line while the main thread may close it,
+// so the flags both of them write are atomic.
+static std::atomic<int> lost{0};      // the line failed: nothing more will come over it
 static unsigned char netbyte; // a network line's byte handed out by ttinspan and not yet taken
-static int netheld;
+static std::atomic<int> netheld{0};
 
 static int netline()
 {
