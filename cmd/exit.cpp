@@ -49,6 +49,10 @@ void exitclean()
     zclosefn(ZTLOGFN);
     zclosefn(ZREADFN);
     zclosefn(ZWRITEFN);
+    if (dial_dirfp) {
+        std::fclose(dial_dirfp);
+        dial_dirfp = nullptr;
+    }
 
     // The entry loses its name before it runs, so an EXIT inside it
     // cannot start it a second time.

@@ -1,8 +1,11 @@
-// Least INPUT, OUTPUT and CONNECT until they are built: nothing is read or
-// sent and each says so and reports failure.
+// Least INPUT and OUTPUT until they are built: nothing is read or sent and each
+// says so and reports failure. CONNECT runs the session, without the host's commands.
 #include "cmd/inout.h"
 
 #include "cmd/dispatch.h"
+#include "cmd/settings.h"
+#include "sys/console.h"
+#include "term/runconnect.h"
 
 char inpbuf[INPBUFSIZ + 1];
 int inpbufp = 0;
@@ -28,8 +31,14 @@ int dooutput(const char *)
     return 0;
 }
 
-int doconnect(int)
+int doconnect(int quietly)
 {
-    notbuilt("connect");
-    return 0;
+    int saved = quiet;
+    if (!quiet)
+        quiet = quietly;
+    int r = runconnect();
+    concooked();
+    quiet = saved;
+    whatdoing = 32;
+    return r;
 }

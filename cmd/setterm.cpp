@@ -9,6 +9,7 @@
 #include "cmd/set.h"
 #include "cmd/settings.h"
 #include "sys/startup.h"
+#include "term/debugdisp.h"
 #include "term/vscrn.h"
 
 enum {
@@ -323,7 +324,12 @@ int setterm()
     case TT_COLR: return setcolor();
     case TT_CRD: return setkwd(crdtab, NKW(crdtab), "", "normal", &termcrdisp);
     case TT_CURS: return setkwd(curtab, NKW(curtab), "", "underline", &cursortype);
-    case TT_DEBUG: return setonoff(&termdebug);
+    case TT_DEBUG: {
+        int was = termdebug, x = setonoff(&termdebug);
+        if (x > 0 && was && !termdebug)
+            os2debugoff();
+        return x;
+    }
     case TT_ECHO: return setkwd(echtab, NKW(echtab), "which side echos during CONNECT", "remote", &duplex);
     case TT_FONT:
         std::printf("\n?SET TERMINAL FONT is only supported in Full Screen sessions.\n");

@@ -12,6 +12,7 @@
 #include "cmd/set.h"
 #include "cmd/settings.h"
 #include "cmd/show.h"
+#include "dial/dial.h"
 #include "dial/modem.h"
 #include "net/binding.h"
 #include "net/netbios.h"
@@ -258,6 +259,8 @@ void showmodem()
         std::printf(" Communication device not yet selected with SET LINE\n Modem: ");
     const char *name = modemname();
     std::printf("%s", std::strcmp(name, "courier") == 0 ? "courier or sportster" : name);
+    if (tbmodel)
+        std::printf(" (%s)", tbmodelname());
 }
 
 static void showctlstr(const char *s)
@@ -284,11 +287,10 @@ void showdial()
     std::printf(", dial display: %s\n", onoffstr(dial_display));
     std::printf(" Dial speed-matching: %s", onoffstr(dial_spdmatch));
     std::printf(", dial error-correction: %s\n", onoffstr(dial_errcorr));
-    // the modem's own strings apply where these are not set
     std::printf(" Dial init-string: ");
-    showctlstr(dial_userinit);
+    showctlstr(dialinitstr(modemtype & MDM_KIND));
     std::printf(" Dial dial-command: ");
-    showctlstr(dial_usercmd);
+    showctlstr(dialcmdstr(modemtype & MDM_KIND));
     std::printf(" Dial prefix: ");
     showctlstr(dial_prefix);
     std::printf(" Dial timeout: ");
@@ -296,7 +298,7 @@ void showdial()
         std::printf("0 (auto)");
     else
         std::printf("%d sec", dial_timeout);
-    std::printf(", Redial number: %s\n", "(none)");
+    std::printf(", Redial number: %s\n", dial_lastnum ? dial_lastnum : "(none)");
 }
 
 static const char *termtypename()

@@ -1,4 +1,5 @@
 #include "platform/term.h"
+#include "platform/video.h"
 
 #include <cerrno>
 #include <csignal>
@@ -92,6 +93,7 @@ int platform_term_binary()
 void platform_term_restore()
 {
     // Only async-signal-safe calls: SIGTERM's handler uses this.
+    video_atexit();
     if (con_fd < 0 || !con_changed)
         return;
     int e = errno;

@@ -9,8 +9,9 @@
 //                              0, else -1
 //   platform_term_binary()     the same without signals and without output flow control
 //                              (Ctrl-S, Ctrl-Q reach the program); 0, else -1
-//   platform_term_restore()    put back the user's state; safe in a signal handler, also run at
-//                              exit; before a shell command and on every exit path
+//   platform_term_restore()    put back the user's state and screen (platform/video.h); safe in
+//                              a signal handler, also run at exit; before a shell command and
+//                              on every exit path
 //   platform_term_resume()     apply again the mode last chosen (after a shell command)
 //   platform_term_utf8()       1 when the locale's character encoding is UTF-8
 //   platform_fd_read(fd, buf, n, ms)   wait up to ms (-1 forever) for input, then read what is

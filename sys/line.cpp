@@ -34,6 +34,7 @@ static long rdtmo = -1;      // wait of the next refill in ms, -1 without limit
 // CONNECT's line reader reads the line while the main thread may close it,
 // so the flags both of them write are atomic.
 static std::atomic<int> lost{0};      // the line failed: nothing more will come over it
+static int rdhup;            // the last refill found the device hung up
 static unsigned char netbyte; // a network line's byte handed out by ttinspan and not yet taken
 static std::atomic<int> netheld{0};
 
@@ -282,6 +283,7 @@ static int rdfill()
 {
     rdidx = rdlen = 0;
     int r = ser_fill(ttyfd, rdbuf, RDBUFSIZ, &rdlen, rdtmo);
+    rdhup = r == -2;
     if (debuglogon) {
         debug(F101, "rdch() index", "", rdidx);
         debug(F101, "rdch() length", "", rdlen);
@@ -363,7 +365,7 @@ int ttinc(int timo)
     rdtmo = ttmsecs(timo);
     int c = rdch();
     if (c < 0)
-        return -1;
+        return rdhup ? -2 : -1;
     return c & (ttprty ? 0x7F : 0xFF);
 }
 

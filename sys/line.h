@@ -22,7 +22,8 @@
 //   ttscarr(c)            carrier setting 0 off, 1 on, 2 auto; returns c
 //
 // Reading and writing
-//   ttinc(timo)           next byte (7 bits under parity); -1 time-out, error, hang-up or no line;
+//   ttinc(timo)           next byte (7 bits under parity); -1 time-out, error or no line,
+//                         -2 the device hung up (the other end closed) or the peer closed;
 //                         timo > 0 seconds, < 0 minus hundredths, 0 without limit
 //   ttinl(buf, max, timo, eol, start, needeol)  one packet into buf (sys/alarm.cpp); the byte
 //                         count, -1 on time-out, line error or a packet that does not fit

@@ -1,12 +1,23 @@
 #pragma once
-// What other subsystems use of the terminal emulator.
+// The escape-sequence emulator: what the rest of the program calls and reads.
 //
 //   termtypes[tt_type]   the emulated terminal types: name and identification reply
-//   vtinput(c)           one character from the host through the emulator
-//   flipbold()           the debug display's bright text on or off
+//   vtinput(c)           the one entry for host characters (and echoed ones)
+//   vtputc(c)            one character at the cursor, or BEL, BS, LF, FF, CR
+//   setcursor(x, y)      wherex, wherey := x, y (1-based) and the virtual screen's cursor
+//   flipbold()           the debug display's bright text on or off (term/debugdisp.h)
+//   vtstate              0 text, 1 after ESC, 2 intermediate, 3 control sequence,
+//                        4 inside a string, 5 ESC inside a string
+//   margintop, marginbot the scrolling region, 1-based rows
+//   attribute            attribute of new characters; defaultattr of blank cells;
+//   underattr            of underlined text; rendition the flags of new characters
+//   revscreen, curvisible, cols132, keylock   reverse screen, cursor enabled, 132 columns,
+//                        keyboard locked by the host
+#include "term/debugdisp.h"
+
 struct termtype {
     const char *name;
-    const char *ident;
+    const char *ident;        // sent after ESC or CSI; "" none
 };
 
 enum { TT_NONE = 0, TT_VT52 = 1, TT_ANSI = 2, TT_VT100 = 3, TT_VT102 = 4, TT_VT220 = 5 };
@@ -14,5 +25,18 @@ enum { TT_NONE = 0, TT_VT52 = 1, TT_ANSI = 2, TT_VT100 = 3, TT_VT102 = 4, TT_VT2
 extern const termtype termtypes[];
 extern const int ntermtypes;
 
-void vtinput(int c);
-void flipbold();
+extern int vtstate;
+extern int margintop;
+extern int marginbot;
+extern unsigned char attribute;
+extern unsigned char defaultattr;
+extern unsigned char underattr;
+extern unsigned char rendition;
+extern int revscreen;
+extern int curvisible;
+extern int cols132;
+extern int keylock;
+
+void vtinput(unsigned char c);
+void vtputc(int c);
+void setcursor(int x, int y);

@@ -1,5 +1,5 @@
 #pragma once
-// Mouse bindings.
+// Mouse bindings and the mouse thread.
 //
 //   mousemap[button][event]       what an event sends: a character, a verb, a string
 //                                 (heap, owned by the map) or nothing
@@ -7,6 +7,7 @@
 //                                 either is out of range)
 //   mousenamesinit()              the mouse event names
 //   mouseevtname(button, event)   "Button 1 Ctrl Drag" and the like; NULL for none
+//   os2_mouseon(), os2_mouseoff() start / stop the mouse thread (the screen updater does it)
 // Events: 0 click, 8 double click, 16 drag, plus Alt 1, Ctrl 2, Shift 4.
 enum { MOUSEBUTTONS = 3, MOUSEEVENTS = 32 };
 enum { ME_CHAR = 0, ME_VERB = 2, ME_STRING = 3, ME_NONE = 4 };
@@ -22,3 +23,5 @@ extern mouseentry mousemap[MOUSEBUTTONS][MOUSEEVENTS];
 void mousemapinit(int button, int event);
 void mousenamesinit();
 const char *mouseevtname(int button, int event);
+int os2_mouseon();
+void os2_mouseoff();

@@ -6,8 +6,10 @@
 #include "cmd/logcmd.h"
 #include "harness/fileio.h"
 #include "harness/pty.h"
+#include "platform/video.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <thread>
 
 namespace {
@@ -142,6 +144,9 @@ TEST_F(telnet, AnswersEachCommandAsTheTableSays)
         {"IAC IAC inside a subnegotiation", 0, 1, -1, -1,
          {{bytes({IAC, SB, 24, 1, IAC, IAC, IAC, SE}), sbttype("VT220"), 0}}},
     };
+    // With no terminal the screen's size is unknown, so each case's own size holds.
+    int noterminal = ::open("/dev/null", O_WRONLY);
+    video_setfd(noterminal);
     for (const tncase &c : cases) {
         SCOPED_TRACE(c.name);
         tn_binmode = c.binmode;
@@ -158,6 +163,8 @@ TEST_F(telnet, AnswersEachCommandAsTheTableSays)
         peer = -1;
         ttclose();
     }
+    video_setfd(-1);
+    close(noterminal);
 }
 
 // After five identical answers for one option no more are sent, for options

@@ -12,9 +12,14 @@
 
 static sigjump jumpback;
 static volatile sig_atomic_t jumps;
+static volatile sig_atomic_t armed;
 
+// Once the loop is over, a Ctrl-C still in flight must not jump back into
+// it: it could land in the join below.
 static void jumper(int)
 {
+    if (!armed)
+        return;
     jumps = jumps + 1;
     sig_longjump(jumpback, 1);
 }
@@ -41,12 +46,14 @@ TEST(ConsoleJumps, InterruptsNeverLeaveTheQueueLocked)
     std::atomic<bool> stop{false};
     std::thread keyer(ticker, pthread_self(), &stop);
     sig_setjump(jumpback);
+    armed = 1;   // only now is there a place to jump back to
     while (std::chrono::steady_clock::now() < end) {
         conevent ev;
         putkey('a');
         conchk();
         evtq_get(&ev);
     }
+    armed = 0;
     stop = true;
     keyer.join();
     sig_install(SR_INT, old);

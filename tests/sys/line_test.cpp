@@ -280,9 +280,10 @@ TEST_F(linepty, DeadLineEndsReadsInsteadOfSpinning)
     EXPECT_EQ(ttinc(2), 'a');
     close(master);
     master = -1;
+    // A hung-up device reads as closed, as a network line closed by its peer does.
     for (int i = 0; i < 3; i++) {
         auto t0 = clk::now();
-        EXPECT_EQ(ttinc(0), -1);
+        EXPECT_EQ(ttinc(0), -2);
         EXPECT_LT(msince(t0), 1000);
     }
     char buf[8];
