@@ -20,7 +20,7 @@ int ttpmsk = 0xFF;
 int ttpflg = 0;
 int ttcarrier = 2;
 
-#define TTWTMO 15000         // a write that moves nothing for this long has failed (ms)
+int ttwtimo = 1500;
 #define TTBREAKMS 275
 #define TTLBREAKMS 1800
 #define TTHANGMS 1000
@@ -65,6 +65,15 @@ static int inherited(const char *name, int *h)
     }
     *h = (int)v;
     return 1;
+}
+
+// The staged settings to the port; a port that kept others is a failed step.
+static int applyport()
+{
+    if (ser_apply(ttyfd) == 0)
+        return 0;
+    debug(F101, "ttapply port refused settings", "", errno);
+    return -1;
 }
 
 static void setopenname(const char *name)
@@ -152,7 +161,8 @@ int ttopen(const char *name, int *lcl, int mdm, int carrtmo)
     }
     ttsaveport();
     ttprty = 0;
-    if (ttsetline(0, 0) < 0) {
+    if (ttsetline(0, 0) < 0 || applyport() < 0) {
+        ser_unstage(fd);
         ttclose();
         return -1;
     }
@@ -211,6 +221,24 @@ static int unconditioned()
     return ttconsole && !ser_isterm(ttyfd);
 }
 
+// The steps stage the port's next settings; they go to the port in one
+// write, read back and checked. RTS follows once the flow control is in effect.
+static int condition(long bps, int flow, int watch)
+{
+    if (ttsetdtr(1) < 0)
+        return -1;
+    if ((bps >= 0 && ttsetspeed(bps) < 0) || ttsetline(0, 0) < 0 || ttsetflow(flow) < 0 ||
+        ttcarrwatch(watch) < 0) {
+        ser_unstage(ttyfd);
+        return -1;
+    }
+    if (applyport() < 0)
+        return -1;
+    if (flow != 2 && flow != 9)
+        return ser_setmodem(ttyfd, SERM_RTS, 0);
+    return 0;
+}
+
 int ttsetterm(long bps, int flow)
 {
     if (netline())
@@ -220,10 +248,7 @@ int ttsetterm(long bps, int flow)
     ttprty = parity;
     if (unconditioned())
         return 0;
-    if (ttsetdtr(1) < 0 || (bps >= 0 && ttsetspeed(bps) < 0) || ttsetline(0, 0) < 0 ||
-        ttsetflow(flow) < 0 || ttcarrwatch(ttcarrier == 1 || ttcarrier == 2) < 0)
-        return -1;
-    return 0;
+    return condition(bps, flow, ttcarrier == 1 || ttcarrier == 2);
 }
 
 int ttsetpkt(long bps, int flow, int par)
@@ -237,10 +262,7 @@ int ttsetpkt(long bps, int flow, int par)
     ttpmsk = par ? 0x7F : 0xFF;
     if (unconditioned())
         return 0;
-    if (ttsetdtr(1) < 0 || (bps >= 0 && ttsetspeed(bps) < 0) || ttsetline(0, 0) < 0 ||
-        ttsetflow(flow) < 0 || ttcarrwatch(ttcarrier == 1 && flow != 6) < 0)
-        return -1;
-    return 0;
+    return condition(bps, flow, ttcarrier == 1 && flow != 6);
 }
 
 int ttsetcps(long cps)
@@ -249,8 +271,11 @@ int ttsetcps(long cps)
     long bps = cps == 7 ? 75 : cps * 10;
     if (cps < 0 || !ser_speedok(bps))
         return -1;
+    int r = ttsetspeed(bps) == 0 ? applyport() : -1;
+    if (r < 0)
+        ser_unstage(ttyfd);
     // a rate without its own constant is the driver's to take or refuse
-    if (ttsetspeed(bps) < 0 && !ser_stdspeed(bps))
+    if (r < 0 && !ser_stdspeed(bps))
         return -1;
     return 0;
 }
@@ -406,7 +431,7 @@ int ttputc(int c)
     if (ttyfd == -1)
         return -1;
     unsigned char b = (unsigned char)c;
-    return ser_write(ttofd, &b, 1, TTWTMO) == 1 ? 1 : -1;
+    return ser_write(ttofd, &b, 1, ttwtimo * 10L) == 1 ? 1 : -1;
 }
 
 int ttoci(int c)
@@ -420,7 +445,7 @@ int ttoci(int c)
         return 1;
     }
     unsigned char b = (unsigned char)c;
-    if (ser_write(ttofd, &b, 1, TTWTMO) == 1)
+    if (ser_write(ttofd, &b, 1, ttwtimo * 10L) == 1)
         return 0;
     int code = errno > 0 ? errno : EIO;
     debug(F101, "ttoci failure status", "", code);
@@ -448,7 +473,7 @@ int ttwrite(const char *buf, int n)
     if (ttyfd == -1)
         return -1;
     while (sent < n) {
-        int r = ser_write(ttofd, buf + sent, n - sent, TTWTMO);
+        int r = ser_write(ttofd, buf + sent, n - sent, ttwtimo * 10L);
         if (r <= 0) {
             debug(F101, "ttwrite failed after", "", sent);
             // output held too long is a time-out; an error is the line's end
@@ -533,14 +558,14 @@ int ttsetspeed(long bps)
 {
     if (ttyfd == -1)
         return -1;
-    return ser_setspeed(ttyfd, bps);
+    return ser_stagespeed(ttyfd, bps);
 }
 
 int ttsetline(int, int stop)
 {
     if (ttyfd == -1)
         return -1;
-    return ser_setline(ttyfd, stop);
+    return ser_stageline(ttyfd, stop);
 }
 
 int ttsetflow(int flow)
@@ -548,18 +573,14 @@ int ttsetflow(int flow)
     if (ttyfd == -1)
         return -1;
     int kind = flow == 1 ? SFLOW_XONXOFF : flow == 2 ? SFLOW_RTSCTS : SFLOW_NONE;
-    if (ser_setflow(ttyfd, kind) < 0)
-        return -1;
-    if (flow != 2 && flow != 9)
-        return ser_setmodem(ttyfd, SERM_RTS, 0);
-    return 0;
+    return ser_stageflow(ttyfd, kind);
 }
 
 int ttcarrwatch(int on)
 {
     if (ttyfd == -1)
         return -1;
-    return ser_setlocal(ttyfd, !on);
+    return ser_stagelocal(ttyfd, !on);
 }
 
 int ttsaveport()

@@ -50,9 +50,9 @@
 //   ttsetdtr(on)          raise or drop DTR; 0 ok (also with no line open)
 //   iscomport(h)          1 when handle h is a serial port (a terminal that is not our console)
 //
-// Steps of the above (0 ok, -1 failed)
-//   ttsetspeed(bps), ttsetline(par, stop), ttsetflow(flow), ttcarrwatch(on),
-//   ttsaveport(), ttrestoreport()
+// Steps of the above (0 ok, -1 failed): ttsetspeed(bps), ttsetline(par, stop),
+// ttsetflow(flow) and ttcarrwatch(on) stage the port's next settings, which the
+// conditioning then applies in one step and checks; ttsaveport(), ttrestoreport()
 //
 // Flow values: 0 none, 1 XON/XOFF, 2 RTS/CTS, 9 keep (RTS left alone), 6 and 7 the
 // dialer's (none; 6 also keeps carrier watch off for packets), 3 and 8 none.
@@ -68,6 +68,8 @@ extern int ttprty;           // software parity of the line: 0 or 'e' 'o' 'm' 's
 extern int ttpmsk;           // 0x7F under parity, else 0xFF
 extern int ttpflg;           // packets read since the last ttsetpkt
 extern int ttcarrier;        // 0 off, 1 on, 2 auto
+extern int ttwtimo;          // a write that moves nothing for this long has failed
+                             // (hundredths of a second, 1500)
 
 int ttopen(const char *name, int *lcl, int mdm, int carrtmo);
 int ttclose();

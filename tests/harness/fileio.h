@@ -3,8 +3,10 @@
 //
 //   writefile(path, data)   write data as the file's whole content; false on any error
 //   readfile(path, &ok)     the file's whole content; ok says whether it could be opened
+//   exists(path)            something (a file, a directory, a link) has that name
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 
 inline bool writefile(const std::string &path, const std::string &data)
 {
@@ -29,4 +31,10 @@ inline std::string readfile(const std::string &path, bool *ok = nullptr)
         s.append(buf, n);
     fclose(f);
     return s;
+}
+
+inline bool exists(const std::string &path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
 }

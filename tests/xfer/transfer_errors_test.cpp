@@ -57,7 +57,7 @@ TEST_P(FailedFile, NeverShownOrLoggedAsComplete)
     ASSERT_TRUE(other.start(o));
     faults f;
     f.cutafter = c.cutafter;
-    r.start(keyed.pid, other.pid, f);
+    r.start(f);
 
     ASSERT_TRUE(keyed.expect(c.keyedsender ? "Sending: " : "Receiving: ", 10000)) << keyed.output();
     if (*c.key) {

@@ -27,7 +27,7 @@ static void feed(const std::string &s)
 // loses the old file when the rename fails.
 TEST_F(TransferFiles, BackupOfTheExistingFile)
 {
-    putfile("a.txt", "old\n");
+    ASSERT_TRUE(writefile("a.txt", "old\n"));
     strcpy(ofn1, "a.txt");
     char *bk = nullptr;
     znewn("a.txt", &bk);
@@ -46,8 +46,8 @@ TEST_F(TransferFiles, BackupOfTheExistingFile)
               std::string::npos) << log;
 
     // a backup name already taken: nothing is replaced, the open fails
-    putfile("b", "mine");
-    putfile("b.~1~", "taken");
+    ASSERT_TRUE(writefile("b", "mine"));
+    ASSERT_TRUE(writefile("b.~1~", "taken"));
     strcpy(ofn1, "b");
     strcpy(ofn2, "b.~1~");
     ermsgp = "";
@@ -72,7 +72,7 @@ TEST_F(TransferFiles, CollisionActionsAtOpen)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        putfile("x", "old");
+        ASSERT_TRUE(writefile("x", "old"));
         fncact = c.action;
         strcpy(ofn1, "x");
         strcpy(ofn2, "x.~1~");
@@ -115,8 +115,9 @@ TEST_F(TransferFiles, IncompleteFile)
         fncact = c.action;
         binary = 1;
         remove("in");
-        if (c.old)
-            putfile("in", c.old);
+        if (c.old) {
+            ASSERT_TRUE(writefile("in", c.old));
+        }
         strcpy(filnam, "in");
         strcpy(ofn1, "in");
         ofn2[0] = '\0';
@@ -141,7 +142,7 @@ TEST_F(TransferFiles, IncompleteFile)
 // name in the current directory when the transfer fails.
 TEST_F(TransferFiles, StandardOutputIsNeverDeleted)
 {
-    putfile("victim", "precious");
+    ASSERT_TRUE(writefile("victim", "precious"));
     rcvstdout = 1;
     keepincomplete = 0;
     strcpy(filnam, "victim");
@@ -172,7 +173,7 @@ TEST_F(TransferFiles, OpensThatAreRefused)
     EXPECT_NE(tlogtext().find(" open cancelled\n"), std::string::npos);
     discardfile = 0;
 
-    putfile("sub", "");
+    ASSERT_TRUE(writefile("sub", ""));
     remove("sub");
     ASSERT_EQ(system("mkdir -p sub && echo hi > sub/f && echo hi > f"), 0);
     server = 1;
@@ -195,7 +196,7 @@ TEST_F(TransferFiles, OpensThatAreRefused)
 // here, and one that says nothing about a file it could not open.
 TEST_F(TransferFiles, SenderOpen)
 {
-    putfile("notes.txt", "abc");
+    ASSERT_TRUE(writefile("notes.txt", "abc"));
     EXPECT_EQ(openi("notes.txt"), 1);
     zclosefn(ZXINFN);
     EXPECT_EQ(openi("NOTES.TXT"), 1);
@@ -256,7 +257,7 @@ TEST_F(TransferFiles, CancelBeforeTheOpenLeavesTheFile)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        putfile("a.txt", "mine");
+        ASSERT_TRUE(writefile("a.txt", "mine"));
         remove("a.txt.~1~");
         fncact = 2;
         strcpy(ofn1, "a.txt");
@@ -291,7 +292,7 @@ TEST_F(TransferFiles, FileEndedByAnErrorCountsNowhere)
         keepincomplete = c.keep;
         totchars = 0;
         filesfailed = 0;
-        putfile("out.txt", "some text\n");
+        ASSERT_TRUE(writefile("out.txt", "some text\n"));
         remove("in");
         std::string before = tlogtext();
         xfattr a;
