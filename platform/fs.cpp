@@ -23,6 +23,7 @@ static void fill(const struct stat &sb, fsinfo *st)
     st->isdir = S_ISDIR(sb.st_mode) ? 1 : 0;
     st->isreg = S_ISREG(sb.st_mode) ? 1 : 0;
     st->dev = (uint64_t)sb.st_dev;
+    st->ino = (uint64_t)sb.st_ino;
 }
 
 int fs_stat(const char *path, fsinfo *st)

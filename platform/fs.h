@@ -38,6 +38,7 @@ struct fsinfo {
     int isdir;
     int isreg;
     uint64_t dev;
+    uint64_t ino;        // with dev, names one file
 };
 
 struct fsdir;

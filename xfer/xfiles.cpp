@@ -206,7 +206,10 @@ int clsof(int disp)
 {
     int wasopen = outopen || zisopen(ZXOUTFN) > 0;
     // The close writes the last of the buffer, still in this file's mode.
+    int held = decfinish();
     int r = zclosefn(ZXOUTFN);
+    if (held < 0)
+        r = -1;
     if (binrestore) {
         binary = binsaved;
         binrestore = 0;

@@ -1,6 +1,8 @@
-// The character-set and language keywords and the language rules, ahead of
-// the translation functions.
+// The character-set and language keywords and the language rules.
 #include "charset/charset.h"
+
+#include "charset/cslocal.h"
+#include "cmd/settings.h"
 
 const kwentry fcstab[] = {
     {"apple-quickdraw", 21, 1}, {"ascii", 0, 0}, {"british", 1, 0},
@@ -62,3 +64,8 @@ const langinfo langs[] = {
     {14, 25, 4, "Russian"}, {9, 11, 2, "Spanish"}, {10, 12, 2, "Swedish"}, {11, 13, 2, "Swiss"},
 };
 const int nlangs = sizeof langs / sizeof langs[0];
+
+int cslang()
+{
+    return language >= 0 && language < nlangs ? langs[language].id : 0;
+}

@@ -1,5 +1,5 @@
-// The character-set descriptors, ahead of the rest of the character sets:
-// the attribute packets and the transfer display name the sets by them.
+// The character-set descriptors: titles, sizes, registrations and alphabets
+// of the transfer sets and the file sets.
 #include "charset/csdesc.h"
 #include <cstring>
 
