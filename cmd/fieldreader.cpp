@@ -415,6 +415,12 @@ void cm_droprest()
     lineopen = 0;
 }
 
+// A character GETC takes is an answer, not part of a command line.
+int cm_getc()
+{
+    return cmgetc1(0);
+}
+
 // Field state after characters have been erased: in-word flag, braces and
 // comment recomputed from the field start.
 struct fieldstate {
