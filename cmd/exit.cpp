@@ -14,6 +14,7 @@
 #include "cmd/logcmd.h"
 #include "cmd/macros.h"
 #include "cmd/settings.h"
+#include "net/netbios.h"
 #include "platform/sysinfo.h"
 #include "platform/thread.h"
 #include "platform/wakeup.h"
@@ -140,6 +141,7 @@ static_assert(std::atomic<int>::is_always_lock_free, "a signal handler sets it")
     zclosefn(ZXOUTFN);
     apc_running = 0;
     conputs("^C...\n");
+    nb_trapcancel();
     alarm_cancel();
     sig_longjump(cmjbuf, 1);
 }

@@ -4,6 +4,7 @@
 
 #include "cmd/log.h"
 #include "net/netline.h"
+#include "net/slip.h"
 #include "platform/serial.h"
 
 #include <atomic>
@@ -142,12 +143,18 @@ int ttopen(const char *name, int *lcl, int mdm, int carrtmo)
         return -4;
     }
 
+    if (slipshare && slippause(name) != 0) {
+        slipresume(0);
+        ttyfd = -1;
+        return -6;
+    }
     char path[256];
     ser_devname(name, path, sizeof path);
     int err;
     int fd = ser_open(path, &err);
     if (fd < 0) {
         debug(F111, "ttopen failed", path, errno);
+        slipresume(0);
         ttyfd = -1;
         return err == SER_LOCKED ? -3 : err == SER_BUSY ? -5 : -1;
     }
@@ -192,6 +199,7 @@ int ttclose()
     ttyfd = ttofd = -1;
     rdlen = rdidx = 0;
     lost = 0;
+    slipresume(0);
     return 0;
 }
 
@@ -324,6 +332,14 @@ static int rdfill()
     return rdlen > 0 ? 0 : -1;
 }
 
+// The peer of a network line is gone: the line is lost when the network
+// layer closed it; a server's line stays, ready for its next caller.
+static void netgone(int r)
+{
+    if ((r == -2 || r == -3) && ttyfd == -1)
+        lost = 1;
+}
+
 int ttlost()
 {
     return lost;
@@ -342,8 +358,7 @@ int ttinspan(const unsigned char **p)
         if (!netheld) {
             int c = os2_netinc(0);
             if (c < 0) {
-                if (c == -2 || c == -3)
-                    lost = 1;
+                netgone(c);
                 return -1;
             }
             netbyte = (unsigned char)c;
@@ -380,8 +395,7 @@ int ttinc(int timo)
             return netbyte;
         }
         int c = os2_netinc(timo);
-        if (c == -2 || c == -3)
-            lost = 1;
+        netgone(c);
         return c;
     }
     if (ttyfd == -1)
@@ -462,8 +476,7 @@ int ttwrite(const char *buf, int n)
     if (netline()) {
         while (sent < n) {
             int r = os2_nettol(buf + sent, n - sent);
-            if (r == -2 || r == -3)
-                lost = 1;
+            netgone(r);
             if (r <= 0)
                 return r < 0 ? r : -1;
             sent += r;
