@@ -9,6 +9,7 @@
 #include "cmd/ctlflow.h"
 #include "cmd/dispatch.h"
 #include "cmd/exit.h"
+#include "cmd/fieldreader.h"
 #include "cmd/log.h"
 #include "cmd/macros.h"
 #include "cmd/parser.h"
@@ -526,6 +527,10 @@ static char parseloop(int m)
                 success = 0;
                 if (!showprompt && tlevel < 0)
                     fatal("Palvex command error in background execution");
+                // What was typed after the failure belongs to the failed
+                // command: none of it may run as a command of its own.
+                if (kind == CS_KEYBOARD)
+                    cm_droprest();
                 // Offering the command again only helps someone at a keyboard.
                 if (cmdretry && cmdlvl == 0 && conkbd && offeragain())
                     break;

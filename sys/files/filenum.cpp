@@ -129,6 +129,35 @@ int zopeno(int n, const char *name, void *attr, const fcb *f)
     return fp[n] ? 1 : 0;
 }
 
+int zopenpeer(const char *name, const fcb *f, int replace)
+{
+    debug(F111, "zopenpeer", name, replace);
+    if (fp[ZXOUTFN] || !name)
+        return 0;
+    int append = f && f->disp == 1;
+    int fd = fs_openbelow(name, append ? FSO_APPEND : replace ? FSO_REPLACE : FSO_NEW);
+    FILE *s = nullptr;
+    if (fd >= 0) {
+        s = fdopen(fd, append ? "ab" : "wb");
+        if (!s) {
+            int e = errno;
+            if (fs_close(fd) != 0) {
+                // nothing was written to it
+            }
+            errno = e;
+        }
+    }
+    if (s) {
+        zcopystr(zcurname, name, sizeof zcurname);
+        debug(F100, "zopeno ok", "", 0);
+    } else {
+        debug(F101, "zopeno failed errno", "", errno);
+    }
+    fp[ZXOUTFN] = s;
+    zoutreset();
+    return s ? 1 : 0;
+}
+
 int zclosefn(int n)
 {
     if (!inrange(n) || !fp[n])

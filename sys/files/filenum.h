@@ -3,6 +3,10 @@
 //
 //   zopeni(n, name)             open n for input; 1 opened, 0 failed/open/out of range/refused
 //   zopeno(n, name, attr, f)    open n for output: new file, or append when f->disp is 1; 1, 0
+//   zopenpeer(name, f, repl)    open 3 for a name the peer sent: below the current directory, no
+//                               link followed, never a FIFO, device or socket; a new file, an
+//                               append when f->disp is 1, or with repl a file or link there
+//                               replaced; 1, 0
 //   zclosefn(n)                 close n (dumps file 3, applies a labeled file's label); 1, 0 not open, -1 failed
 //   zisopen(n)                  1 open, 0 not open, -1 out of range
 //   zchout(n, c)                byte c to n; 0, -1 on a write error
@@ -62,6 +66,7 @@ extern uint32_t zattrword;         // attribute word of the labeled file
 
 int zopeni(int n, const char *name);
 int zopeno(int n, const char *name, void *attr, const fcb *f);
+int zopenpeer(const char *name, const fcb *f, int replace);
 int zclosefn(int n);
 int zisopen(int n);
 int zchout(int n, int c);
