@@ -70,6 +70,11 @@ void sendkeydef(const char *s)
         if (*s == 'K' || *s == 'k') {
             if (!*++s)
                 break;
+            if (*s == '{') {
+                brace = 1;
+                if (!*++s)
+                    break;
+            }
             char name[KDNAMELEN + 1];
             int n = 0;
             if (brace) {
