@@ -143,7 +143,8 @@ static void sendfailed(int rc)
     conevent ev;
     while (evtq_get(&ev))
         dropevent(ev);
-    while (sendheld(&ev))
+    // The kept keys are the keyboard handler's alone.
+    while (keyreader && sendheld(&ev))
         dropevent(ev);
     if (netconn) {
         snprintf(conmsg, sizeof conmsg, "Can't transmit to network, error status: %d\n", rc);

@@ -222,6 +222,25 @@ TEST_F(session, APacedDefinitionWaitsBeforeEachCharacter)
     EXPECT_GE(mono_ms() - t0, 450) << "the definition went out unpaced";
 }
 
+// During CONNECT the user's terminal sends the numeric pad's own sequences, so a pad key
+// can be bound apart from the digit it types; the command screen gets the plain pad back.
+TEST_F(session, TheNumericPadIsAKeyOfItsOwn)
+{
+    prompt();
+    command("set key 565 \\Kkp5");          // the pad's 5
+    typeconnect({"set terminal keypad-mode application"});
+    std::string flag;
+    p.tmux({"display-message", "-p", "-t", "t", "#{keypad_flag}"}, &flag);
+    EXPECT_EQ(flag, "1\n");
+    named(p, {"KP5"});
+    p.keys("5");
+    EXPECT_EQ(hex(upto(host, p)), hex("\033Ou5"));
+    p.escape('c');
+    ASSERT_TRUE(atprompt(p)) << screen();
+    p.tmux({"display-message", "-p", "-t", "t", "#{keypad_flag}"}, &flag);
+    EXPECT_EQ(flag, "0\n");
+}
+
 // A key sequence the decoder does not know reaches the host as it came.
 TEST_F(session, AnUnknownKeySequenceGoesOnAsItCame)
 {
@@ -290,6 +309,40 @@ TEST_F(session, ComposeMakesALatin1Character)
     p.keys("Q%");
     EXPECT_TRUE(b.after(n)) << "no bell for a pair that composes nothing";
     EXPECT_EQ(hex(upto(host, p)), "");
+}
+
+// Verbs on keys: null sends a NUL, debug shows itself on the status line and goes again,
+// clearscreen empties the rows, logoff and logon stop and resume the session log, exit
+// ends the session.
+TEST_F(session, VerbsOnKeys)
+{
+    std::string log = scratch_dir() + "/session.log";
+    prompt();
+    const char *const verbs[] = {"null", "debug", "clearscreen", "logoff", "logon", "exit"};
+    for (int i = 0; i < 6; i++)     // F5 .. F10
+        command("set key " + std::to_string(319 + i) + " \\K" + verbs[i]);
+    command("log session " + log);
+    typeconnect();
+    named(p, {"F5"});
+    EXPECT_EQ(hex(upto(host, p, "m1")), hex(std::string(1, '\0')));
+    named(p, {"F6"});
+    EXPECT_TRUE(p.waitrow(25, " Palvex DEBUG")) << screen();
+    named(p, {"F6"});
+    EXPECT_TRUE(p.waitrow(25, " Palvex VT220")) << screen();
+    host.send("one ");
+    ASSERT_TRUE(p.waitrow(1, "one")) << screen();
+    named(p, {"F7"});
+    EXPECT_TRUE(waitfor([&] { return p.row(1).empty(); }, 3000)) << screen();
+    named(p, {"F8"});
+    host.send("two ");
+    ASSERT_TRUE(p.waitrow(1, "two")) << screen();
+    named(p, {"F9"});
+    host.send("three");
+    ASSERT_TRUE(p.waitrow(1, "three")) << screen();
+    named(p, {"F10"});
+    ASSERT_TRUE(atprompt(p)) << screen();
+    command("close session");
+    EXPECT_EQ(readfile(log), std::string("\0m1one three", 12));
 }
 
 // --- the line that blocks ---
