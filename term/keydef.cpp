@@ -49,6 +49,15 @@ static void kname(const char *name)
     }
 }
 
+// Past a '{' at *s, setting the brace flag; false when the string ends there.
+static bool openbrace(const char **s, int *brace)
+{
+    if (**s != '{')
+        return true;
+    *brace = 1;
+    return *++*s != '\0';
+}
+
 void sendkeydef(const char *s)
 {
     if (!s)
@@ -60,21 +69,12 @@ void sendkeydef(const char *s)
             defchar(*s++, pacing);
             continue;
         }
-        if (!*++s)
+        // The brace may stand before the K or after it: \{Kname} and \K{name}.
+        if (!*++s || !openbrace(&s, &brace))
             break;
-        if (*s == '{') {
-            brace = 1;
-            if (!*++s)
-                break;
-        }
         if (*s == 'K' || *s == 'k') {
-            if (!*++s)
+            if (!*++s || !openbrace(&s, &brace))
                 break;
-            if (*s == '{') {
-                brace = 1;
-                if (!*++s)
-                    break;
-            }
             char name[KDNAMELEN + 1];
             int n = 0;
             if (brace) {

@@ -9,66 +9,25 @@
 #include "harness/fileio.h"
 #include "harness/pty.h"
 #include "session.h"
+#include "typed.h"
 
 namespace {
 
-void named(pane &p, const std::vector<std::string> &keys)
-{
-    std::vector<std::string> args = {"send-keys", "-t", "t"};
-    args.insert(args.end(), keys.begin(), keys.end());
-    p.tmux(args);
-}
-
-std::string hex(const std::string &s)
-{
-    std::string h;
-    char b[8];
-    for (unsigned char c : s) {
-        snprintf(b, sizeof b, c >= 0x21 && c < 0x7F ? "%c" : "<%02X>", c);
-        h += b;
-    }
-    return h;
-}
-
-bool atprompt(pane &p, int ms = 5000)
-{
-    return waitfor([&] {
-        auto r = p.rows();
-        while (!r.empty() && r.back().empty())
-            r.pop_back();
-        return !r.empty() && r.back() == "Palvex>";
-    }, ms);
-}
-
-bool onscreen(pane &p, const std::string &text)
-{
-    for (const auto &r : p.rows())
-        if (r.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
 struct escapes : session {
-    std::string bellfile;
+    bells rung;
 
-    // In CONNECT from the prompt, with the bells counted by a tmux hook.
+    // In CONNECT from the prompt, with the bells counted.
     void start(const std::vector<std::string> &commands = {})
     {
         prompt();
-        bellfile = p.dir + "/bells";
-        p.tmux({"set-hook", "-g", "alert-bell", "run-shell 'echo >> " + bellfile + "'"});
+        rung.arm(p);
         typeconnect(commands);
     }
-
-    int bells() { return (int)readfile(bellfile).size(); }
 
     // What the host reads before the marker typed after the command.
     std::string sent(const std::string &marker)
     {
-        p.keys(marker);
-        std::string got = host.takeuntil(marker, 5000);
-        size_t at = got.find(marker);
-        return at == std::string::npos ? "(no marker) " + got : got.substr(0, at);
+        return upto(host, p, marker);
     }
 };
 
@@ -100,12 +59,12 @@ TEST_F(escapes, CommandsThatStayInTheSession)
     int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        int before = bells();
+        int before = rung.count();
         p.hexkeys("\x1d" + c.keys);
         std::string marker = "<" + std::to_string(n++) + ">";
         EXPECT_EQ(hex(sent(marker)), hex(c.sends));
         if (c.bell) {
-            EXPECT_TRUE(waitfor([&] { return bells() > before; }, 3000)) << "no bell";
+            EXPECT_TRUE(rung.after(before)) << "no bell";
         }
     }
     EXPECT_NE(p.row(25).find(" Palvex "), std::string::npos) << screen();

@@ -14,62 +14,9 @@
 #include "harness/fileio.h"
 #include "harness/pty.h"
 #include "session.h"
+#include "typed.h"
 
 namespace {
-
-// Keys by tmux's names, as one burst (tmux encodes them as the pane's terminal would).
-void named(pane &p, const std::vector<std::string> &keys)
-{
-    std::vector<std::string> args = {"send-keys", "-t", "t"};
-    args.insert(args.end(), keys.begin(), keys.end());
-    p.tmux(args);
-}
-
-// What the host reads up to and without the marker typed last.
-std::string upto(hostline &h, pane &p, const std::string &marker = "~z~")
-{
-    p.keys(marker);
-    std::string got = h.takeuntil(marker, 5000);
-    size_t at = got.find(marker);
-    return at == std::string::npos ? "(no marker) " + got : got.substr(0, at);
-}
-
-std::string hex(const std::string &s)
-{
-    std::string h;
-    char b[8];
-    for (unsigned char c : s) {
-        snprintf(b, sizeof b, c >= 0x21 && c < 0x7F ? "%c" : "<%02X>", c);
-        h += b;
-    }
-    return h;
-}
-
-// Back at the prompt: the last line written is an empty prompt.
-bool atprompt(pane &p, int ms = 5000)
-{
-    return waitfor([&] {
-        auto r = p.rows();
-        while (!r.empty() && r.back().empty())
-            r.pop_back();
-        return !r.empty() && r.back() == "Palvex>";
-    }, ms);
-}
-
-// The session's bells, counted by a tmux hook.
-struct bells {
-    std::string file;
-    void arm(pane &p)
-    {
-        file = p.dir + "/bells";
-        p.tmux({"set-hook", "-g", "alert-bell", "run-shell 'echo >> " + file + "'"});
-    }
-    int count() { return (int)readfile(file).size(); }
-    bool after(int n, int ms = 3000)
-    {
-        return waitfor([&] { return count() > n; }, ms);
-    }
-};
 
 // --- the terminal's own keys, by type and mode ---
 

@@ -12,6 +12,7 @@
 #include "harness/fileio.h"
 #include "harness/pty.h"
 #include "session.h"
+#include "typed.h"
 
 namespace {
 
@@ -99,17 +100,6 @@ TEST_F(session, ASessionOverTcp)
     EXPECT_EQ(readfile(log), "over tcp \xff<\r\ntyped");
 }
 
-}
-
-namespace {
-
-bool boxshows(pane &p, const std::string &text)
-{
-    for (const auto &r : p.rows())
-        if (r.find(text) != std::string::npos)
-            return true;
-    return false;
-}
 
 // On a TELNET connection: Enter follows the newline mode (CR NUL, then the terminal's LF),
 // a typed 255 is doubled, escape A and I send IAC AYT and IAC IP, and the help box offers
@@ -137,8 +127,8 @@ TEST_F(session, TypedKeysOnATelnetConnection)
               std::string("a\r\0\n\xff\xff" "b\xff\xf6\xff\xf4" "end", 14));
     p.tmux({"send-keys", "-t", "t", "M-h"});
     ASSERT_TRUE(p.waitscreen(" OS/2 PALVEX - IMPORTANT KEYS")) << screen();
-    EXPECT_TRUE(boxshows(p, "  Alt-b          Send TELNET BREAK")) << screen();
-    EXPECT_FALSE(boxshows(p, "Long BREAK")) << screen();
+    EXPECT_TRUE(onscreen(p, "  Alt-b          Send TELNET BREAK")) << screen();
+    EXPECT_FALSE(onscreen(p, "Long BREAK")) << screen();
 }
 
 }
