@@ -100,7 +100,6 @@ TEST_F(session, ASessionOverTcp)
     EXPECT_EQ(readfile(log), "over tcp \xff<\r\ntyped");
 }
 
-
 // On a TELNET connection: Enter follows the newline mode (CR NUL, then the terminal's LF),
 // a typed 255 is doubled, escape A and I send IAC AYT and IAC IP, and the help box offers
 // the TELNET break and no long break.
