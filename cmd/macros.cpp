@@ -137,8 +137,9 @@ int addmac(char *name, const char *def)
         return -1;
     size_t deflen = def ? strlen(def) : 0;
     if (debuglogon) {
+        // A value may be a password a user typed: its length only.
         debug(F110, "addmac nam", name, 0);
-        debug(F110, "addmac def", def ? def : "", 0);
+        debug(F101, "addmac def length", "", (int64_t)deflen);
     }
     if (*name == '\\')
         name++;

@@ -83,9 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         badcase{"dropsw1", "", {3, 0, 0, 0, 1}, false},
         badcase{"damagew1", "", {0, 3, 0, 0, 2}, true},
-        badcase{"dropsw32long", "wslotr=32 swcapr=1 urpsiz=9024 rpsiz=94", {1, 0, 0, 0, 3}, true},
-        // Two flips of one bit in opposite directions leave a 6-bit sum as it
-        // was, and long packets often take two: only a CRC protects them.
+        // A 6-bit sum takes one mangled packet in 64 as good (a shortened NAK
+        // becomes one for a packet out of the window, which ends the transfer),
+        // and two flips of one bit in opposite directions leave it as it was:
+        // the many packets of a long window need a CRC.
+        badcase{"dropsw32long", "wslotr=32 swcapr=1 urpsiz=9024 rpsiz=94 bctr=3", {1, 0, 0, 0, 3}, true},
         badcase{"damagew32long", "wslotr=32 swcapr=1 urpsiz=9024 rpsiz=94 bctr=3", {0, 2, 0, 0, 4},
                 false},
         badcase{"delaysw8", "wslotr=8 swcapr=1 urpsiz=1000 rpsiz=94", {0, 0, 300, 1300, 5}, true},
