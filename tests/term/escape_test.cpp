@@ -210,15 +210,21 @@ TEST_F(escapes, HoldScreenStopsTheScreenUntilItsKey)
 {
     prompt();
     command("set key 390 \\Kholdscrn");
+    rung.arm(p);
     typeconnect();
     named(p, {"F12"});
     ASSERT_TRUE(p.waitrow(25, "SCROLL-LOCK      Press F12 to unlock")) << screen();
+    // Another key rings the bell once the screen is held, and goes nowhere.
+    int n = rung.count();
+    p.keys("q");
+    ASSERT_TRUE(rung.after(n)) << screen();
     host.send("while held");
     EXPECT_FALSE(p.waitrow(1, "while held", 500)) << screen();
     named(p, {"F12"});
     EXPECT_TRUE(p.waitrow(1, "while held")) << screen();
     EXPECT_TRUE(waitfor([&] { return p.row(25).find("SCROLL-LOCK") == std::string::npos; }, 3000))
         << screen();
+    EXPECT_EQ(upto(host, p, "m"), "");
 }
 
 

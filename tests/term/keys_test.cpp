@@ -145,7 +145,8 @@ TEST_F(session, ShowKeyReportsTheBinding)
     EXPECT_TRUE(p.waitscreen("Key code \\301 => Verb: \\Kexit")) << screen();
 }
 
-// A definition that names a macro ends the session and still sends the rest of itself.
+// A definition that names a macro ends the session, still sends the rest of itself, and the
+// macro runs at the prompt.
 TEST_F(session, AKeyDefinitionNamingAMacroEndsTheSession)
 {
     prompt();
@@ -154,6 +155,7 @@ TEST_F(session, AKeyDefinitionNamingAMacroEndsTheSession)
     typeconnect();
     named(p, {"F5"});
     EXPECT_EQ(host.takeuntil("\r", 5000), "\r");
+    EXPECT_TRUE(p.waitscreen("from-the-key")) << screen();
     EXPECT_TRUE(atprompt(p)) << screen();
 }
 
@@ -280,16 +282,19 @@ TEST_F(session, VerbsOnKeys)
     ASSERT_TRUE(p.waitrow(1, "one")) << screen();
     named(p, {"F7"});
     EXPECT_TRUE(waitfor([&] { return p.row(1).empty(); }, 3000)) << screen();
+    // A key typed after a verb reaches the host only once the verb is done.
     named(p, {"F8"});
+    ASSERT_EQ(upto(host, p, "k1"), "");
     host.send("two ");
     ASSERT_TRUE(p.waitrow(1, "two")) << screen();
     named(p, {"F9"});
+    ASSERT_EQ(upto(host, p, "k2"), "");
     host.send("three");
     ASSERT_TRUE(p.waitrow(1, "three")) << screen();
     named(p, {"F10"});
     ASSERT_TRUE(atprompt(p)) << screen();
     command("close session");
-    EXPECT_EQ(readfile(log), std::string("\0m1one three", 12));
+    EXPECT_EQ(readfile(log), std::string("\0m1one k2three", 14));
 }
 
 // --- the line that blocks ---
