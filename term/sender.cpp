@@ -348,8 +348,7 @@ void sendesc(const char *text)
     int intro = ESC;
     if (c1out8 && (*text == '[' || *text == 'O'))
         intro = *text++ == '[' ? 0x9B : 0x8F;
-    // The line reader's replies are not echoed: it is inside the emulator already.
-    bool echoed = keyreader && duplex;
+    bool echoed = duplex;
     sendchar(intro);
     if (echoed) {
         echo(intro);
