@@ -463,7 +463,9 @@ int s_assign(fields *f)
     char name[FIELDMAX], value[FIELDMAX];
     if (nextfield(f, name) < 0 || nextfield(f, value) < 0)
         return badform();
-    if (!*name || addmac(name, value) < 0)
+    // A name the program runs by itself would let the peer run commands here
+    // with REMOTE HOST disabled.
+    if (!*name || macrunsitself(name) || addmac(name, value) < 0)
         return srvfail("REMOTE ASSIGN failed");
     ackempty();
     return serve_return();

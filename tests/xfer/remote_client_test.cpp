@@ -293,7 +293,7 @@ TEST(RemoteClient, PrintSendsTheDisposition)
     EXPECT_NE(p.output().find("?Disposition Attribute is Off"), std::string::npos) << p.output();
 }
 
-// Catches a login password that reaches the debug log, a login line kept
+// Catches a login password that reaches the debug or packet log, a login line kept
 // for recall, and an omitted password that is echoed or not asked for.
 TEST(RemoteClient, LoginPasswordStaysSecret)
 {
@@ -306,6 +306,8 @@ TEST(RemoteClient, LoginPasswordStaysSecret)
     ASSERT_TRUE(p.start({"-Y", "-l", s.line.name}));
     ASSERT_TRUE(p.expect("Palvex>"));
     p.type("log debugging d.log\r");
+    ASSERT_TRUE(p.expect("Palvex>"));
+    p.type("log packets p.log\r");
     ASSERT_TRUE(p.expect("Palvex>"));
     p.type("remote pwd\r");
     ASSERT_TRUE(p.expect("Palvex>"));
@@ -323,7 +325,7 @@ TEST(RemoteClient, LoginPasswordStaysSecret)
     p.type(xkey::up);
     EXPECT_TRUE(p.absent("login", 500)) << p.fresh();
     p.type(xkey::ctrl('u'));
-    p.type("close debug-log\rexit\r");
+    p.type("close debug-log\rclose packet-log\rexit\r");
     EXPECT_EQ(p.wait_exit(10000), 0);
     ASSERT_EQ(s.got.size(), 3u);
     EXPECT_EQ(s.got[1].second, "I#bob'typedpw$acct");
@@ -332,4 +334,8 @@ TEST(RemoteClient, LoginPasswordStaysSecret)
     EXPECT_NE(log.find("setgen"), std::string::npos) << log;
     EXPECT_EQ(log.find("typedpw"), std::string::npos) << log;
     EXPECT_EQ(log.find("hiddenpw"), std::string::npos) << log;
+    std::string plog = readfile(dir + "/p.log");
+    EXPECT_NE(plog.find("I(login, not shown)"), std::string::npos) << plog;
+    EXPECT_EQ(plog.find("typedpw"), std::string::npos) << plog;
+    EXPECT_EQ(plog.find("hiddenpw"), std::string::npos) << plog;
 }

@@ -384,6 +384,10 @@ TEST(Server, QueryAndAssign)
         {"too long", 'G', gcmd('V', {"Q", "G", "cl_commands"}), 'E', "Value too long"},
         {"bad form", 'G', gcmd('V', {"X", "a"}), 'E', "Badly formed server command"},
         {"bad assignment", 'G', gcmd('V', {"S", "", "v"}), 'E', "REMOTE ASSIGN failed"},
+        // names the program runs by itself would run the peer's commands here
+        {"exit macro", 'G', gcmd('V', {"S", "on_exit", "run touch pwned"}), 'E', "REMOTE ASSIGN failed"},
+        {"loop macro", 'G', gcmd('V', {"S", "_FORX", "run touch pwned"}), 'E', "REMOTE ASSIGN failed"},
+        {"loop body", 'G', gcmd('V', {"S", "_for1", "run touch pwned"}), 'E', "REMOTE ASSIGN failed"},
         {"still serving", 'G', "A", 'Y', s.dir},
     });
     s.finish();
