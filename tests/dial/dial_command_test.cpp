@@ -136,25 +136,29 @@ TEST(DialCommand, ChecksBeforeDialing)
 }
 
 // Catches failure replies taken as a completed call and the modem's message
-// lost from the report.
+// lost from the report. A modem of unknown kind is polled for carrier, and
+// whatever it has sent by a poll becomes the message; it echoes nothing here,
+// so the message is the dialer's own whenever the first poll comes.
 TEST(DialCommand, FailedCallsShowTheModemMessage)
 {
     struct {
         const char *kind;
         bool words;
+        bool echo;
         const char *result;
         const char *report;
     } cases[] = {
-        {"hayes", true, "BUSY", "DIAL Failure: Call not completed.  Modem message: \"BUSY\""},
-        {"hayes", true, "NO DIALTONE", "DIAL Failure: Call not completed.  Modem message: \"NO DIALTONE\""},
-        {"hayes", false, "7", "DIAL Failure: Call not completed.  Modem message: \"7\""},
-        {"unknown", true, "", "DIAL Failure: Call not completed.  Modem message: \"No Connection\""},
+        {"hayes", true, true, "BUSY", "DIAL Failure: Call not completed.  Modem message: \"BUSY\""},
+        {"hayes", true, true, "NO DIALTONE", "DIAL Failure: Call not completed.  Modem message: \"NO DIALTONE\""},
+        {"hayes", false, true, "7", "DIAL Failure: Call not completed.  Modem message: \"7\""},
+        {"unknown", true, false, "", "DIAL Failure: Call not completed.  Modem message: \"No Connection\""},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.result);
         modemsim m;
         hayescfg h;
         h.words = c.words;
+        h.echo = c.echo;
         h.dialresult = c.result;
         h.connects = false;
         m.hayes(h);
