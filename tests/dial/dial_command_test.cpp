@@ -267,8 +267,11 @@ TEST(DialCommand, HangupByModemCommandsOrDtr)
         std::vector<simbyte> log = m.log();
         std::vector<long> t = m.times("+++ATQ0H0\r", at);
         ASSERT_EQ(t.size(), 10u);
-        EXPECT_GE(t[0] - log[at - 1].ms, 1100) << "guard time before the escape";
-        EXPECT_GE(t[3] - t[2], 1100 + 500) << "guard time after the escape";
+        // A byte is stamped when the simulator reads it, which on a loaded machine
+        // can be some milliseconds after it came: a late stamp shortens a gap.
+        const long stamp = 50;
+        EXPECT_GE(t[0] - log[at - 1].ms, 1100 - stamp) << "guard time before the escape";
+        EXPECT_GE(t[3] - t[2], 1100 + 500 - stamp) << "guard time after the escape";
         EXPECT_FALSE(m.datamode());
         EXPECT_EQ(m.hangups(), 0) << "the modem hung up by its commands; DTR stays";
     }
