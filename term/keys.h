@@ -8,6 +8,7 @@
 //   keymapinit() the default bindings   keynaminit()  the key names
 //   dokey(code)  one key during CONNECT
 //   sendkeydef(s)  send a key-definition string
+//   setkbhebrew(), setkbenglish()   the keyboard layouts
 //   kmacrorun, kmacindex   a key definition asked to run the macro kmacindex after CONNECT
 #include "cmd/parser.h"
 
@@ -41,3 +42,5 @@ void keymapinit();
 void keynaminit();
 void dokey(int code);
 void sendkeydef(const char *s);
+void setkbhebrew();
+void setkbenglish();

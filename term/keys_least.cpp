@@ -45,3 +45,7 @@ void sendkeydef(const char *s)
     for (; s && *s; s++)
         sendkey((unsigned char)*s);
 }
+
+// Only the English layout exists until the key map is built.
+void setkbhebrew() {}
+void setkbenglish() {}

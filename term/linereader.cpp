@@ -3,8 +3,10 @@
 #include "term/linereader.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "cmd/log.h"
+#include "charset/xlat.h"
 #include "cmd/settings.h"
 #include "net/telnet.h"
 #include "platform/sem.h"
@@ -33,69 +35,210 @@ static void closed()
 
 static void deliver(int c)
 {
-    vtinput((unsigned char)c);
+    vtfeed((unsigned char)c);
     logchar(c);
 }
+
+// The next byte: the waiting half of a split C1 control, else one from the line, split
+// when it is a VT220 host's 8-bit C1 control.
+static int nextbyte(int timo)
+{
+    if (c1pending) {
+        c1pending = 0;
+        c1split[1] = 1;
+        return c1split[0];
+    }
+    int c = ttinc(timo);
+    c1split[1] = 0;
+    if (c >= 0 && tt_type == TT_VT220 && gsetgr >= 0 && gsetgr < 4 && gsets[gsetgr].c1) {
+        int b = c & tt_bytemask & rxbytemask;
+        if (b >= 0x80 && b <= 0x9F) {
+            c1split[0] = (b & 0x7F) | 0x40;
+            c1pending = 1;
+            c = ESC;
+        }
+    }
+    return c;
+}
+
+enum { GO_ON, GO_STOP };
+
+// Plain characters gathered for the emulator's run, and whether a run may be gathered.
+#define RUNMAX 512
+static unsigned char run[RUNMAX];
+static int runlen;
+static int runok;
+
+// What each byte of the line becomes on its way to the emulator while a run may be
+// gathered, and whether it joins the run; made again when the slots or masks change.
+static unsigned char xl[256];
+static unsigned char plain[256];
+
+// What the table was made from: the slots in GL and GR with their sets and functions,
+// the masks, the type and the protocol.
+struct xlkey {
+    int gl, gr, mask, cmask, type, telnet;
+    int set[2], c1[2];
+    csfunc rx[4];
+};
+static xlkey xlkeep;
+static int xlmade;
+
+static bool samekey(const xlkey &a, const xlkey &b)
+{
+    return a.gl == b.gl && a.gr == b.gr && a.mask == b.mask && a.cmask == b.cmask &&
+           a.type == b.type && a.telnet == b.telnet && a.set[0] == b.set[0] &&
+           a.set[1] == b.set[1] && a.c1[0] == b.c1[0] && a.c1[1] == b.c1[1] &&
+           a.rx[0] == b.rx[0] && a.rx[1] == b.rx[1] && a.rx[2] == b.rx[2] && a.rx[3] == b.rx[3];
+}
+
+static void makexl()
+{
+    xlkey k;
+    k.gl = gsetgl;
+    k.gr = gsetgr;
+    int linemask = ttopenmdm < 0 ? 0xFF : ttprty ? 0x7F : 0xFF;
+    k.mask = linemask & tt_bytemask & rxbytemask;
+    k.cmask = cmdmask;
+    k.type = tt_type;
+    k.telnet = netconn && ttnproto == PROTO_TELNET;
+    const int slot[2] = {gsetgl, gsetgr};
+    for (int i = 0; i < 2; i++) {
+        const gset *g = slot[i] >= 0 && slot[i] < 4 ? &gsets[slot[i]] : nullptr;
+        k.set[i] = g ? g->set : -1;
+        k.c1[i] = g ? g->c1 : 0;
+        k.rx[2 * i] = g ? g->rx1 : nullptr;
+        k.rx[2 * i + 1] = g ? g->rx2 : nullptr;
+    }
+    if (xlmade && samekey(k, xlkeep))
+        return;
+    xlkeep = k;
+    xlmade = 1;
+    unsigned char tab[256];
+    gsetrxtable(tab);
+    int c1 = k.type == TT_VT220 && k.c1[1];
+    for (int r = 0; r < 256; r++) {
+        int b = r & k.mask;
+        int c = tab[b & k.cmask];
+        bool split = c1 && b >= 0x80 && b <= 0x9F;
+        bool iac = k.telnet && r == IAC;
+        xl[r] = (unsigned char)c;
+        plain[r] = !split && !iac && c >= 0x20 && c != 0x7F;
+    }
+}
+
+static void flushrun()
+{
+    if (!runlen)
+        return;
+    vtrun(run, runlen);
+    for (int i = 0; i < runlen; i++)
+        logchar(run[i]);
+    runlen = 0;
+}
+
+// One byte through TELNET, the slots and the newline rules to the emulator.
+static int take(int c)
+{
+    if (c == -2) {
+        flushrun();
+        // A port that hangs up because its carrier dropped ends the session quietly,
+        // as the carrier watch would a moment later.
+        int sigs = netconn ? -1 : ttmodemsigs();
+        if (carrierwatch && sigs >= 0 && !(sigs & 4))
+            setconactive(0);
+        else
+            closed();
+        return GO_ON;
+    }
+    if (c < 0)
+        return GO_ON;
+    if (c == IAC && netconn && ttnproto == PROTO_TELNET) {
+        flushrun();
+        int r = tn_doop(IAC, duplex, tnrdcb);
+        if (r == 1) {
+            duplex = 1;
+            return GO_ON;
+        } else if (r == 2) {
+            duplex = 0;
+            return GO_ON;
+        } else if (r == -1) {
+            closed();
+            return GO_STOP;
+        } else if (r != 3) {
+            return GO_ON;
+        }
+    }
+    // The command mask belongs to the byte as it arrived: the slot's translation
+    // gives a character of the screen's own set, which is shown whole.
+    c = c & 0xFF & tt_bytemask & rxbytemask & cmdmask;
+    if (vtstate == 0)
+        c = gsetrx(c);
+    if (runok && vtstate == 0 && c >= 0x20 && c != 0x7F) {
+        run[runlen++] = (unsigned char)c;
+        if (runlen == RUNMAX)
+            flushrun();
+        return GO_ON;
+    }
+    flushrun();
+    if (!termdebug && ((termnlmode && (c == 10 || c == 11 || c == 12)) ||
+                       (c == 13 && termcrdisp))) {
+        deliver(13);
+        c = 10;
+    }
+    deliver(c);
+    runok = vtrunok();
+    return GO_ON;
+}
+
+// Plain bytes waiting in the read-ahead, straight into the run; how many were taken.
+static int takeplain()
+{
+    const unsigned char *p;
+    int n = ttinspan(&p);
+    if (n <= 0)
+        return 0;
+    makexl();
+    int i = 0;
+    while (i < n && plain[p[i]]) {
+        run[runlen++] = xl[p[i++]];
+        if (runlen == RUNMAX)
+            flushrun();
+    }
+    ttinskip(i);
+    return i;
+}
+
+// Bytes that wait in the read-ahead go to the emulator in one burst under its lock, so
+// typed characters echo between bursts, never inside a sequence.
+#define BURSTMAX 16384
 
 void rdcomwrtscr(void *)
 {
     thread_setpriority(3);
     event_post(readerstart);
-    while (isconactive()) {
-        int c;
-        if (c1pending) {
-            c1pending = 0;
-            c = c1split[0];
-            c1split[1] = 1;
-        } else {
-            c = ttinc(-50);
-            c1split[1] = 0;
-            if (c >= 0 && tt_type == TT_VT220 && gsetgr >= 0 && gsetgr < 4 && gsets[gsetgr].c1) {
-                int b = c & tt_bytemask & rxbytemask;
-                if (b >= 0x80 && b <= 0x9F) {
-                    c1split[0] = (b & 0x7F) | 0x40;
-                    c1pending = 1;
-                    c = ESC;
-                }
-            }
-        }
-        if (c == -2) {
-            // A port that hangs up because its carrier dropped ends the session quietly,
-            // as the carrier watch would a moment later.
-            int sigs = netconn ? -1 : ttmodemsigs();
-            if (carrierwatch && sigs >= 0 && !(sigs & 4))
-                setconactive(0);
-            else
-                closed();
+    int go = GO_ON;
+    while (go == GO_ON && isconactive()) {
+        int c = nextbyte(-50);
+        if (c == -1)
             continue;
-        }
-        if (c < 0)
-            continue;
-        if (c == IAC && netconn && ttnproto == PROTO_TELNET) {
-            int r = tn_doop(IAC, duplex, tnrdcb);
-            if (r == 1) {
-                duplex = 1;
-                continue;
-            } else if (r == 2) {
-                duplex = 0;
-                continue;
-            } else if (r == -1) {
-                closed();
-                break;
-            } else if (r != 3) {
-                continue;
+        vtlock();
+        runok = vtrunok();
+        go = take(c);
+        for (int n = 0; go == GO_ON && n < BURSTMAX;) {
+            if (!c1pending) {
+                if (ttinready() <= 0)
+                    break;
+                int k = runok && vtstate == 0 ? takeplain() : 0;
+                n += k;
+                if (k)
+                    continue;
             }
+            go = take(nextbyte(-50));
+            n++;
         }
-        // The command mask belongs to the byte as it arrived: the slot's translation
-        // gives a character of the screen's own set, which is shown whole.
-        c = c & 0xFF & tt_bytemask & rxbytemask & cmdmask;
-        if (vtstate == 0)
-            c = gsetrx(c);
-        if (!termdebug && ((termnlmode && (c == 10 || c == 11 || c == 12)) ||
-                           (c == 13 && termcrdisp))) {
-            deliver(13);
-            c = 10;
-        }
-        deliver(c);
+        flushrun();
+        vtunlock();
     }
+    vtendsession();
 }
