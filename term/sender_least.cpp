@@ -62,9 +62,13 @@ void sendkey(int c)
     logchar(c);
 }
 
+// After S8C1T a CSI or SS3 introducer is the one 8-bit byte.
 void sendesc(const char *text)
 {
-    sendkey(27);
+    if (c1out8 && text && (*text == '[' || *text == 'O'))
+        sendkey((unsigned char)(*text++ + 0x40));
+    else
+        sendkey(27);
     for (; text && *text; text++)
         sendkey((unsigned char)*text);
 }
