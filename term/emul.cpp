@@ -67,6 +67,7 @@ extern const vtstatetab st_discard, st_osc, st_stresc, st_apc, st_apcesc;
         {0x19, 0x19, ignore, nullptr}, {0x1A, 0x1A, cancel, &st_ground},                   \
         {0x1B, 0x1B, escape, nullptr}, {0x1C, 0x1F, ignore, nullptr}
 
+// Rows are scanned in order: the bytes met most often come first.
 static constexpr vttrans ground_rows[] = {
     {0x20, 0xFF, text, nullptr},
     {0x00, 0x1A, text, nullptr},
@@ -75,7 +76,6 @@ static constexpr vttrans ground_rows[] = {
 };
 
 static constexpr vttrans esc_rows[] = {
-    SEQ_CONTROLS,
     {0x20, 0x2F, collect, &st_inter},
     {0x30, 0x4F, final, nullptr},
     {0x50, 0x50, strbegin, &st_discard},        // DCS
@@ -87,33 +87,34 @@ static constexpr vttrans esc_rows[] = {
     {0x5F, 0x5F, apcbegin, &st_apc},            // APC
     {0x60, 0x7E, final, nullptr},
     {0x7F, 0xFF, collect, &st_inter},
+    SEQ_CONTROLS,
 };
 
 static constexpr vttrans inter_rows[] = {
-    SEQ_CONTROLS,
     {0x20, 0x2F, collect, nullptr},
     {0x30, 0x7E, final, nullptr},
     {0x7F, 0xFF, collect, nullptr},
+    SEQ_CONTROLS,
 };
 
 static constexpr vttrans csi_rows[] = {
-    SEQ_CONTROLS,
     {0x20, 0x3F, collect, nullptr},
     {0x40, 0x7E, final, nullptr},
     {0x7F, 0xFF, collect, nullptr},
+    SEQ_CONTROLS,
 };
 
 // VT52 sequences are one character, or Y and two more.
 static constexpr vttrans vt52esc_rows[] = {
-    SEQ_CONTROLS,
     {0x20, 0x58, final, nullptr},
     {0x59, 0x59, collect, &st_vt52y},
     {0x5A, 0xFF, final, nullptr},
+    SEQ_CONTROLS,
 };
 
 static constexpr vttrans vt52y_rows[] = {
-    SEQ_CONTROLS,
     {0x20, 0xFF, vt52y, nullptr},
+    SEQ_CONTROLS,
 };
 
 // Strings: DCS and PM are discarded, OSC too but it also ends at BEL; CAN and SUB

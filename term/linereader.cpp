@@ -84,34 +84,45 @@ struct xlkey {
 static xlkey xlkeep;
 static int xlmade;
 
-static bool samekey(const xlkey &a, const xlkey &b)
+// The key of the slots and masks as they stand.
+static void keynow(xlkey *k)
 {
-    return a.gl == b.gl && a.gr == b.gr && a.mask == b.mask && a.cmask == b.cmask &&
-           a.type == b.type && a.telnet == b.telnet && a.set[0] == b.set[0] &&
-           a.set[1] == b.set[1] && a.c1[0] == b.c1[0] && a.c1[1] == b.c1[1] &&
-           a.rx[0] == b.rx[0] && a.rx[1] == b.rx[1] && a.rx[2] == b.rx[2] && a.rx[3] == b.rx[3];
+    k->gl = gsetgl;
+    k->gr = gsetgr;
+    int linemask = ttopenmdm < 0 ? 0xFF : ttprty ? 0x7F : 0xFF;
+    k->mask = linemask & tt_bytemask & rxbytemask;
+    k->cmask = cmdmask;
+    k->type = tt_type;
+    k->telnet = netconn && ttnproto == PROTO_TELNET;
+    const int slot[2] = {gsetgl, gsetgr};
+    for (int i = 0; i < 2; i++) {
+        const gset *g = slot[i] >= 0 && slot[i] < 4 ? &gsets[slot[i]] : nullptr;
+        k->set[i] = g ? g->set : -1;
+        k->c1[i] = g ? g->c1 : 0;
+        k->rx[2 * i] = g ? g->rx1 : nullptr;
+        k->rx[2 * i + 1] = g ? g->rx2 : nullptr;
+    }
+}
+
+// Whether the table still fits: compared in the order things change most.
+static bool current()
+{
+    if (!xlmade || xlkeep.gl != gsetgl || xlkeep.gr != gsetgr)
+        return false;
+    const gset &l = gsets[xlkeep.gl & 3], &r = gsets[xlkeep.gr & 3];
+    return xlkeep.set[0] == l.set && xlkeep.set[1] == r.set && xlkeep.c1[1] == r.c1 &&
+           xlkeep.rx[0] == l.rx1 && xlkeep.rx[1] == l.rx2 && xlkeep.rx[2] == r.rx1 &&
+           xlkeep.rx[3] == r.rx2 && xlkeep.type == tt_type && xlkeep.cmask == cmdmask &&
+           xlkeep.mask == ((ttopenmdm < 0 ? 0xFF : ttprty ? 0x7F : 0xFF) & tt_bytemask & rxbytemask) &&
+           xlkeep.telnet == (netconn && ttnproto == PROTO_TELNET);
 }
 
 static void makexl()
 {
-    xlkey k;
-    k.gl = gsetgl;
-    k.gr = gsetgr;
-    int linemask = ttopenmdm < 0 ? 0xFF : ttprty ? 0x7F : 0xFF;
-    k.mask = linemask & tt_bytemask & rxbytemask;
-    k.cmask = cmdmask;
-    k.type = tt_type;
-    k.telnet = netconn && ttnproto == PROTO_TELNET;
-    const int slot[2] = {gsetgl, gsetgr};
-    for (int i = 0; i < 2; i++) {
-        const gset *g = slot[i] >= 0 && slot[i] < 4 ? &gsets[slot[i]] : nullptr;
-        k.set[i] = g ? g->set : -1;
-        k.c1[i] = g ? g->c1 : 0;
-        k.rx[2 * i] = g ? g->rx1 : nullptr;
-        k.rx[2 * i + 1] = g ? g->rx2 : nullptr;
-    }
-    if (xlmade && samekey(k, xlkeep))
+    if (current())
         return;
+    xlkey k;
+    keynow(&k);
     xlkeep = k;
     xlmade = 1;
     unsigned char tab[256];
@@ -187,7 +198,8 @@ static int take(int c)
         c = 10;
     }
     deliver(c);
-    runok = vtrunok();
+    if (vtstate == 0)
+        runok = vtrunok();
     return GO_ON;
 }
 
@@ -205,7 +217,9 @@ static int takeplain()
         if (runlen == RUNMAX)
             flushrun();
     }
-    ttinskip(i);
+    // A network line holds one byte at a time: one not taken stays held for ttinc.
+    if (i > 0)
+        ttinskip(i);
     return i;
 }
 

@@ -456,7 +456,7 @@ TEST_F(emul, SingleShifts)
     feed("q");
     EXPECT_EQ(cell(1, 2), 'q');
     singleshift = 2;
-    EXPECT_EQ(gsetcur = 0, 0);
+    gsetcur = 0;
     gsetrx(0xE1);
     EXPECT_EQ(gsetcur, gsetgr) << "SS2 before 0x80 or above did not apply GR";
     EXPECT_EQ(singleshift, -1);
@@ -494,6 +494,105 @@ TEST_F(emul, SaveAndRestore)
     EXPECT_EQ(cell(7, 9), 'q') << "DECRC brought back a G set";
     EXPECT_EQ(VscrnGetVtAttr(8, 6), VT_BOLD);
     EXPECT_EQ(scsfinal[0], '0');
+}
+
+// Renditions change the attribute of new characters as the PC's colours show them.
+TEST_F(emul, RenditionsMakeTheirAttributes)
+{
+    struct {
+        const char *seq;
+        unsigned char attr;
+        unsigned char rend;
+    } cases[] = {
+        {"\x1b[m", 0x07, 0},
+        {"\x1b[1m", 0x0F, VT_BOLD},
+        {"\x1b[1;22m", 0x07, 0},
+        {"\x1b[4m", 0x47, VT_UNDERLINE},
+        {"\x1b[1;4m", 0x4F, VT_BOLD | VT_UNDERLINE},
+        {"\x1b[4;24m", 0x07, 0},
+        {"\x1b[5m", 0x87, VT_BLINK},
+        {"\x1b[5;25m", 0x07, 0},
+        {"\x1b[7m", 0x70, VT_REVERSE},
+        {"\x1b[7;27m", 0x07, 0},
+        {"\x1b[1;7m", 0x78, VT_BOLD | VT_REVERSE},
+        {"\x1b[8m", 0x07, VT_INVISIBLE},
+        {"\x1b[8;28m", 0x07, 0},
+        {"\x1b[31m", 0x04, 0},
+        {"\x1b[34;42m", 0x21, 0},
+        {"\x1b[1;31;0m", 0x07, 0},
+        {"\x1b[99;31m", 0x04, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.seq);
+        feed("\x1b[m");
+        feed(c.seq);
+        EXPECT_EQ(attribute, c.attr);
+        EXPECT_EQ(rendition, c.rend);
+    }
+}
+
+// Each mode sets the setting it stands for, and resets it.
+TEST_F(emul, ModesSetTheirSettings)
+{
+    struct {
+        const char *mode;
+        int *setting;
+        int set, reset;
+    } cases[] = {
+        {"?1", &arrowmode, 1, 0},  {"?6", &originmode, 1, 0}, {"?7", &tt_wrap, 1, 0},
+        {"?25", &curvisible, 1, 0}, {"2", &keylock, 1, 0},    {"4", &insertmode, 1, 0},
+        {"12", &duplex, 0, 1},     {"20", &termnlmode, 1, 0}, {"20", &termcrdisp, 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        feed(std::string("\x1b[") + c.mode + "h");
+        EXPECT_EQ(*c.setting, c.set);
+        feed(std::string("\x1b[") + c.mode + "l");
+        EXPECT_EQ(*c.setting, c.reset);
+    }
+    feed("\x1b=");
+    EXPECT_EQ(keypadmode, 1);
+    feed("\x1b>");
+    EXPECT_EQ(keypadmode, 0);
+    feed("\x1b[?1;7l");
+    EXPECT_EQ(arrowmode, 0);
+    EXPECT_EQ(tt_wrap, 0) << "the second mode of a list";
+    duplex = 0;
+}
+
+// The reset brings every mode back to its start, and the screen into the scrollback.
+TEST_F(emul, ResetReturnsToTheStart)
+{
+    feed("text\x1b[5;10r\x1b[?6h\x1b[?1h\x1b=\x1b[4h\x1b[?7l\x1b[1;7m\x1b(0\x1b)A\x1b[2h\x1b[3g"
+         "\x1b G\x1bn\x1b[?25l\x1b[?2l");
+    feed("\x1b" "c");
+    EXPECT_EQ(tt_type, TT_VT220);
+    feed("\x1b" "c");
+    EXPECT_EQ(margintop, 1);
+    EXPECT_EQ(marginbot, 24);
+    EXPECT_EQ(originmode, 0);
+    EXPECT_EQ(arrowmode, 0);
+    EXPECT_EQ(keypadmode, 0);
+    EXPECT_EQ(insertmode, 0);
+    EXPECT_EQ(tt_wrap, 1);
+    EXPECT_EQ(attribute, 0x07);
+    EXPECT_EQ(rendition, 0);
+    EXPECT_EQ(keylock, 0);
+    EXPECT_EQ(c1out8, 0);
+    EXPECT_EQ(curvisible, 1);
+    EXPECT_EQ(gsetgl, 0);
+    EXPECT_EQ(gsetgr, 2) << "a VT220's GR is G2";
+    EXPECT_EQ(gsets[0].set, 0);
+    EXPECT_EQ(gsets[1].set, 14);
+    EXPECT_EQ(scsfinal[0], 'B');
+    EXPECT_EQ(scsfinal[1], 'B');
+    EXPECT_EQ(tabstops[9], 'T');
+    EXPECT_EQ(wherex, 1);
+    EXPECT_EQ(wherey, 1);
+    EXPECT_EQ(row(1), "");
+    contermtype = TT_VT100;
+    feed("\x1b" "c");
+    EXPECT_EQ(gsetgr, 1) << "GR of other types is G1";
 }
 
 // The plain run the line reader gathers writes what one character at a time writes.

@@ -156,3 +156,37 @@ TEST_F(session, ASerialLinePausesBeforeReplies)
 }
 
 }  // namespace
+
+namespace {
+
+// A host's application program command runs nothing unless the user turned APC on: with
+// it off the session goes on and the text after it shows; with it on the session ends
+// for the command language to run it, and says so.
+TEST_F(session, AHostsCommandNeedsAPCOn)
+{
+    prompt();
+    typeconnect();
+    host.send("\x1b_echo from the host\x1b\\after");
+    ASSERT_TRUE(p.waitrow(1, "after")) << screen();
+    EXPECT_NE(p.row(25).find(" Palvex "), std::string::npos) << "the session ended: " << screen();
+    p.escape('c');
+    ASSERT_TRUE(waitprompts(2)) << screen();
+    typeconnect({"set terminal apc on"});
+    host.send("\x1b_echo from the host\x1b\\");
+    EXPECT_TRUE(p.waitscreen("Running a command from the host.")) << screen();
+    EXPECT_TRUE(waitprompts(4)) << screen();
+}
+
+// The settings the emulator starts with: a VT220 on an 8-bit line, fast updates every
+// 100 ms, and APC off.
+TEST_F(session, TheTerminalStartsAsAVT220WithAPCOff)
+{
+    prompt();
+    command("show terminal");
+    std::string s = screen();
+    for (const char *want : {"Type: VT220", "terminal: 8 bits", "APC: off", "mode: fast",
+                             "update freq: 100"})
+        EXPECT_NE(s.find(want), std::string::npos) << want << "\n" << s;
+}
+
+}  // namespace
