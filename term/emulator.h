@@ -27,6 +27,8 @@
 //                        keyboard locked by the host
 //   c1out8               replies begin with the 8-bit CSI or SS3 (S8C1T)
 //   scsfinal             finals of the last G0 and G1 designations (DSR 26 reads G0's)
+//   vtgen                counts the emulator's changes to what a received byte becomes:
+//                        GL, GR, the slots, the terminal type, the byte mask
 #include "term/debugdisp.h"
 
 struct termtype {
@@ -56,6 +58,7 @@ extern int cols132;
 extern int keylock;
 extern int c1out8;
 extern char scsfinal[2];
+extern unsigned vtgen;
 
 void vtinput(unsigned char c);
 void vtlock();

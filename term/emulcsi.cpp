@@ -95,36 +95,21 @@ static void cup(const csiargs &a)
 
 // --- erasing, inserting, deleting ---
 
-static void ed(const csiargs &a)
+// ED and EL by parameter (0, 1, 2), plain and selective.
+static void (*const erasers[2][3][2])() = {
+    {{clreos, selclreos}, {clrbos, selclrbos}, {vtclearscreen, selclrscreen}},
+    {{clreol, selclreol}, {clrbol, selclrbol}, {clrline, selclrline}},
+};
+
+static void erase(const csiargs &a, int line)
 {
-    switch (par(a, 0, 0)) {
-    case 0:
-        a.priv ? selclreos() : clreos();
-        break;
-    case 1:
-        a.priv ? selclrbos() : clrbos();
-        break;
-    case 2:
-        a.priv ? selclrscreen() : vtclearscreen();
-        break;
-    }
+    int n = par(a, 0, 0);
+    if (n >= 0 && n <= 2)
+        erasers[line][n][a.priv ? 1 : 0]();
 }
 
-static void el(const csiargs &a)
-{
-    switch (par(a, 0, 0)) {
-    case 0:
-        a.priv ? selclreol() : clreol();
-        break;
-    case 1:
-        a.priv ? selclrbol() : clrbol();
-        break;
-    case 2:
-        a.priv ? selclrline() : clrline();
-        break;
-    }
-}
-
+static void ed(const csiargs &a) { erase(a, 0); }
+static void el(const csiargs &a) { erase(a, 1); }
 static void ich(const csiargs &a) { vtinschars(par(a, 0, 1)); }
 static void dch(const csiargs &a) { vtdelchars(par(a, 0, 1)); }
 static void il(const csiargs &a) { vtinslines(par(a, 0, 1)); }
@@ -222,6 +207,7 @@ static void decanm(int on)
 {
     tt_type = on ? contermtype : TT_VT52;
     vt52graph = 0;
+    vtgen++;
 }
 static void deccolm(int on) { vtsetcols(on); }
 static void decsclm(int on)
@@ -255,7 +241,11 @@ static void dechebm(int on)
     else
         setkbenglish();
 }
-static void decnrcm(int on) { gsetnrc(on); }
+static void decnrcm(int on)
+{
+    gsetnrc(on);
+    vtgen++;
+}
 static void kam(int on) { keylock = on; }
 static void irm(int on) { insertmode = on && (tt_type == TT_VT102 || tt_type == TT_VT220); }
 static void srm(int on) { duplex = !on; }
@@ -501,6 +491,7 @@ void vtcsi()
         int second = i + 1 < esccount ? escbuf[i + 1] : 0;
         if (second == 'p') {
             // DECSCL: the 8-bit choice counts only when it was given.
+            vtgen++;
             if (a.n >= 1 && a.p[0] == 61) {
                 tt_type = TT_VT102;
             } else if (a.n >= 1 && a.p[0] == 62) {

@@ -16,6 +16,7 @@
 #include "term/vscrn.h"
 
 int c1out8 = 0;
+unsigned vtgen = 0;
 char scsfinal[2] = {'B', 'B'};
 
 enum {
@@ -57,6 +58,7 @@ static void designate(int is96, int slot, int scs)
         return;
     escindex = 2;
     setgset(is96, (unsigned char)escbuf[1], slot);
+    vtgen++;
     if (scs >= 0)
         scsfinal[scs] = escbuf[1];
 }
@@ -70,7 +72,7 @@ static void g3of96() { designate(1, 3, -1); }
 
 static void decsc() { savecursor(1); }
 static void decrc() { restorecursor(1); }
-static void leavevt52() { tt_type = contermtype; }
+static void leavevt52() { tt_type = contermtype; vtgen++; }
 static void keypadapp() { keypadmode = 1; }
 static void keypadnum() { keypadmode = 0; }
 static void up() { cursorup(); }
@@ -127,13 +129,14 @@ static void vt52cup()
     setcursor(c, r);
 }
 static void ris() { vtreset(1); }
-static void ls2() { gsetgl = 2; }
-static void ls3() { gsetgl = 3; }
-static void ls1r() { gsetgr = 1; }
-static void ls2r() { gsetgr = 2; }
-static void ls3r() { gsetgr = 3; }
+static void ls2() { gsetgl = 2; vtgen++; }
+static void ls3() { gsetgl = 3; vtgen++; }
+static void ls1r() { gsetgr = 1; vtgen++; }
+static void ls2r() { gsetgr = 2; vtgen++; }
+static void ls3r() { gsetgr = 3; vtgen++; }
 
-static const escrow escrows[] = {
+// Rows of one first character stand together.
+static constexpr escrow escrows[] = {
     {' ', 'F', T_220, s7c1t},       {' ', 'G', T_220, s8c1t},
     {'#', '3', T_ALL, dhtop},       {'#', '4', T_ALL, dhbottom},
     {'#', '5', T_ALL, swl},         {'#', '6', T_ALL, dwl},
@@ -167,6 +170,31 @@ static const escrow escrows[] = {
     {'|', 0, T_220, ls3r},
 };
 
+constexpr int nescrows = sizeof escrows / sizeof escrows[0];
+
+constexpr bool together()
+{
+    for (int i = 0; i < nescrows; i++)
+        for (int j = i + 2; j < nescrows; j++)
+            if (escrows[j].first == escrows[i].first && escrows[j - 1].first != escrows[i].first)
+                return false;
+    return true;
+}
+static_assert(together(), "the rows of one first character stand together");
+
+// The first row of each first character, so a sequence is looked up among its own rows.
+struct escindex_t {
+    signed char first[128];
+    constexpr escindex_t() : first()
+    {
+        for (int c = 0; c < 128; c++)
+            first[c] = -1;
+        for (int i = nescrows - 1; i >= 0; i--)
+            first[(unsigned char)escrows[i].first & 0x7F] = (signed char)i;
+    }
+};
+constexpr escindex_t escfirst;
+
 void vtescseq()
 {
     if (esccount < 1)
@@ -174,9 +202,14 @@ void vtescseq()
     // While the screen is off only control sequences are obeyed (one of them turns it on).
     if (!screenout && escbuf[0] != '[')
         return;
+    unsigned char f = (unsigned char)escbuf[0];
+    int start = f < 128 ? escfirst.first[f] : -1;
+    if (start < 0)
+        return;
     int type = tt_type >= 0 && tt_type < 31 ? 1 << tt_type : 0;
-    for (const escrow &r : escrows) {
-        if (r.first != escbuf[0] || !(r.types & type))
+    for (int i = start; i < nescrows && escrows[i].first == escbuf[0]; i++) {
+        const escrow &r = escrows[i];
+        if (!(r.types & type))
             continue;
         if (r.second && (esccount < 2 || r.second != escbuf[1]))
             continue;
@@ -190,6 +223,7 @@ void vtescseq()
 void vtreset(int clear)
 {
     vtlock();
+    vtgen++;
     vtparserreset();
     setcursor(1, 1);
     defaultattr = (unsigned char)colorterm;

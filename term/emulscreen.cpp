@@ -3,6 +3,8 @@
 // Nothing here touches a row or a column outside the screen.
 #include "term/emul.h"
 
+#include <cstring>
+
 #include "cmd/settings.h"
 #include "net/telnet.h"
 #include "sys/alarm.h"
@@ -81,6 +83,16 @@ void setcursor(int x, int y)
     }
 }
 
+// n cells of one kind: a few doubling block copies.
+static void fill(viocell *cells, int n, viocell c)
+{
+    if (n <= 0)
+        return;
+    cells[0] = c;
+    for (int k = 1; k < n; k *= 2)
+        memcpy(cells + k, cells, sizeof(viocell) * (size_t)(k < n - k ? k : n - k));
+}
+
 // The line of a screen row (1-based) made ready for writing; null outside the screen.
 static videoline *rowline(int row)
 {
@@ -90,10 +102,8 @@ static videoline *rowline(int row)
     if (!l || !l->cells || !l->vt_char_attrs)
         return nullptr;
     if (l->width == 0) {
-        for (int i = 0; i < VSCRN_LINECELLS; i++) {
-            l->cells[i] = {' ', defaultattr};
-            l->vt_char_attrs[i] = 0;
-        }
+        fill(l->cells, VSCRN_LINECELLS, {' ', defaultattr});
+        memset(l->vt_char_attrs, 0, VSCRN_LINECELLS);
         l->lineattr = 0;
         l->width = (uint8_t)vscrn_cols;
     }
@@ -252,12 +262,11 @@ void vtchar(int c)
             vtput(LF);
             break;
         case SO:
-            if (tt_type != TT_ANSI)
-                gsetgl = 1;
-            break;
         case SI:
-            if (tt_type != TT_ANSI)
-                gsetgl = 0;
+            if (tt_type != TT_ANSI) {
+                gsetgl = c == SO ? 1 : 0;
+                vtgen++;
+            }
             break;
         default:
             break;
@@ -342,12 +351,10 @@ void vtrun(const unsigned char *s, int n)
         }
         int k = last - wherex < n - i ? last - wherex : n - i;
         viocell *cell = l->cells + wherex - 1;
-        uint8_t *rend = l->vt_char_attrs + wherex - 1;
-        for (int j = 0; j < k; j++) {
-            cell[j].c = s[i + j];
-            cell[j].a = attribute;
-            rend[j] = rendition;
-        }
+        const unsigned char a = attribute, r = rendition;
+        for (int j = 0; j < k; j++)
+            cell[j] = {s[i + j], a};
+        memset(l->vt_char_attrs + wherex - 1, r, (size_t)k);
         i += k;
         wherex += k;
         wrapnext = 0;
@@ -423,11 +430,16 @@ static void blank(int row, int from, int to, bool selective)
     int edge = l->width > vscrn_cols ? l->width : vscrn_cols;
     from = clampi(from, 1, VSCRN_LINECELLS + 1);
     to = clampi(to, 0, edge < VSCRN_LINECELLS ? edge : VSCRN_LINECELLS);
-    for (int i = from - 1; i < to; i++) {
-        if (selective && (l->vt_char_attrs[i] & VT_PROTECTED))
-            continue;
-        l->cells[i] = {' ', defaultattr};
-        l->vt_char_attrs[i] = 0;
+    if (!selective) {
+        fill(l->cells + from - 1, to - from + 1, {' ', defaultattr});
+        if (to >= from)
+            memset(l->vt_char_attrs + from - 1, 0, (size_t)(to - from + 1));
+    } else {
+        for (int i = from - 1; i < to; i++)
+            if (!(l->vt_char_attrs[i] & VT_PROTECTED)) {
+                l->cells[i] = {' ', defaultattr};
+                l->vt_char_attrs[i] = 0;
+            }
     }
     vtmark();
 }
@@ -439,76 +451,41 @@ static void singlewidth(int row)
         l->lineattr = 0;
 }
 
-void clreol()
-{
-    blank(wherey, wherex, VSCRN_LINECELLS, false);
-}
-
-void clrbol()
-{
-    blank(wherey, 1, wherex - 1, false);
-}
-
-void clrline()
-{
-    blank(wherey, 1, VSCRN_LINECELLS, false);
-}
-
-void clrbos()
+// The erases by range; the selective ones spare protected cells and line sizes.
+static void erasebos(bool selective)
 {
     for (int r = 1; r < wherey && r <= vscrn_rows; r++) {
-        blank(r, 1, VSCRN_LINECELLS, false);
-        singlewidth(r);
+        blank(r, 1, VSCRN_LINECELLS, selective);
+        if (!selective)
+            singlewidth(r);
     }
-    blank(wherey, 1, wherex - 1, false);
+    blank(wherey, 1, wherex - 1, selective);
 }
 
-void clreos()
+// From the cursor: at home the whole screen goes into the scrollback instead.
+static void eraseeos(bool selective)
 {
     if (wherex == 1 && wherey == 1) {
         vtclearscreen();
         return;
     }
-    blank(wherey, wherex, VSCRN_LINECELLS, false);
-    singlewidth(wherey);
-    for (int r = wherey + 1; r <= vscrn_rows; r++) {
-        blank(r, 1, VSCRN_LINECELLS, false);
-        singlewidth(r);
+    for (int r = wherey; r <= vscrn_rows; r++) {
+        blank(r, r == wherey ? wherex : 1, VSCRN_LINECELLS, selective);
+        if (!selective)
+            singlewidth(r);
     }
 }
 
-void selclreol()
-{
-    blank(wherey, wherex, VSCRN_LINECELLS, true);
-}
-
-void selclrbol()
-{
-    blank(wherey, 1, wherex - 1, true);
-}
-
-void selclrline()
-{
-    blank(wherey, 1, VSCRN_LINECELLS, true);
-}
-
-void selclrbos()
-{
-    for (int r = 1; r < wherey && r <= vscrn_rows; r++)
-        blank(r, 1, VSCRN_LINECELLS, true);
-    blank(wherey, 1, wherex - 1, true);
-}
-
-void selclreos()
-{
-    if (wherex == 1 && wherey == 1) {
-        vtclearscreen();
-        return;
-    }
-    blank(wherey, wherex, VSCRN_LINECELLS, true);
-    for (int r = wherey + 1; r <= vscrn_rows; r++)
-        blank(r, 1, VSCRN_LINECELLS, true);
-}
+void clreol() { blank(wherey, wherex, VSCRN_LINECELLS, false); }
+void clrbol() { blank(wherey, 1, wherex - 1, false); }
+void clrline() { blank(wherey, 1, VSCRN_LINECELLS, false); }
+void clrbos() { erasebos(false); }
+void clreos() { eraseeos(false); }
+void selclreol() { blank(wherey, wherex, VSCRN_LINECELLS, true); }
+void selclrbol() { blank(wherey, 1, wherex - 1, true); }
+void selclrline() { blank(wherey, 1, VSCRN_LINECELLS, true); }
+void selclrbos() { erasebos(true); }
+void selclreos() { eraseeos(true); }
 
 // The screen goes into the scrollback; its protected cells come back where they were.
 void selclrscreen()

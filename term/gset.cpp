@@ -64,6 +64,20 @@ static bool among(const unsigned char (&t)[N], int set)
     return false;
 }
 
+// A set of 128 characters (or DEC graphics) takes the host's 7-bit code as it is;
+// a 96-character set invoked into GL is its upper half.
+static int sevenbit(int set)
+{
+    if (set == GSET_DECGRAPH)
+        return 1;
+    return set < NFILECS && fcsinfo[set].size == 128;
+}
+
+// The screen has no input to put a spelled-out second character in front of: it is dropped.
+static void dropsecond(int)
+{
+}
+
 void gsetcompute(gset *g)
 {
     g->rx1 = g->rx2 = g->tx1 = g->tx2 = nullptr;
@@ -139,18 +153,16 @@ void gsetreset()
     }
 }
 
-// A set of 128 characters (or DEC graphics) takes the host's 7-bit code as it is;
-// a 96-character set invoked into GL is its upper half.
-static int sevenbit(int set)
+// A character through two chained translation functions, either of them empty.
+static int chain(csfunc first, csfunc second, int c)
 {
-    if (set == GSET_DECGRAPH)
-        return 1;
-    return set < NFILECS && fcsinfo[set].size == 128;
-}
-
-// The screen has no input to put a spelled-out second character in front of: it is dropped.
-static void dropsecond(int)
-{
+    if (first || second)
+        cs2sink = dropsecond;
+    if (first)
+        c = first(c) & 0xFF;
+    if (second)
+        c = second(c) & 0xFF;
+    return c;
 }
 
 // A received character through one slot.
@@ -163,13 +175,7 @@ static int rxslot(int slot, int c)
         if (sevenbit(g->set))
             c &= 0x7F;
     }
-    if (g->rx1 || g->rx2)
-        cs2sink = dropsecond;
-    if (g->rx1)
-        c = g->rx1(c) & 0xFF;
-    if (g->rx2)
-        c = g->rx2(c) & 0xFF;
-    return c;
+    return chain(g->rx1, g->rx2, c);
 }
 
 int gsetrx(int c)
@@ -202,12 +208,5 @@ int gsettx(int c)
     int slot = c <= 0x7F ? gsetgl : gsetgr;
     if (slot < 0 || slot > 3)
         return c;
-    const gset *g = &gsets[slot];
-    if (g->tx1 || g->tx2)
-        cs2sink = dropsecond;
-    if (g->tx1)
-        c = g->tx1(c) & 0xFF;
-    if (g->tx2)
-        c = g->tx2(c) & 0xFF;
-    return c;
+    return chain(gsets[slot].tx1, gsets[slot].tx2, c);
 }

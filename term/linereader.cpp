@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cmd/log.h"
+#include "cmd/logcmd.h"
 #include "charset/xlat.h"
 #include "cmd/settings.h"
 #include "net/telnet.h"
@@ -83,6 +84,7 @@ struct xlkey {
 };
 static xlkey xlkeep;
 static int xlmade;
+static unsigned xlgen;        // vtgen when the table was last checked
 
 // The key of the slots and masks as they stand.
 static void keynow(xlkey *k)
@@ -117,8 +119,13 @@ static bool current()
            xlkeep.telnet == (netconn && ttnproto == PROTO_TELNET);
 }
 
-static void makexl()
+// Checked in full once a burst (check 1), else only when the emulator says it changed
+// what a byte becomes.
+static void makexl(int check = 0)
 {
+    if (xlmade && !check && xlgen == vtgen)
+        return;
+    xlgen = vtgen;
     if (current())
         return;
     xlkey k;
@@ -143,7 +150,7 @@ static void flushrun()
     if (!runlen)
         return;
     vtrun(run, runlen);
-    for (int i = 0; i < runlen; i++)
+    for (int i = 0; seslogon && i < runlen; i++)
         logchar(run[i]);
     runlen = 0;
 }
@@ -203,19 +210,43 @@ static int take(int c)
     return GO_ON;
 }
 
-// Plain bytes waiting in the read-ahead, straight into the run; how many were taken.
-static int takeplain()
+// Bytes waiting in the read-ahead that need nothing but the emulator: plain text into the
+// run, and inside a sequence its printable characters straight in; how many were taken.
+static int takespan()
 {
     const unsigned char *p;
     int n = ttinspan(&p);
     if (n <= 0)
         return 0;
     makexl();
+    c1split[1] = 0;
+    int mask = xlkeep.mask & xlkeep.cmask;
     int i = 0;
-    while (i < n && plain[p[i]]) {
-        run[runlen++] = xl[p[i++]];
-        if (runlen == RUNMAX)
-            flushrun();
+    for (; i < n; i++) {
+        unsigned char r = p[i];
+        if (vtstate == 0) {
+            if (!runok || !plain[r])
+                break;
+            // As much plain text as the run has room for, in one go.
+            int k = runlen, room = RUNMAX;
+            while (i < n && k < room && plain[p[i]])
+                run[k++] = xl[p[i++]];
+            runlen = k;
+            if (runlen == RUNMAX)
+                flushrun();
+            i--;
+            continue;
+        }
+        int c = r & mask;
+        if (c < 0x20 || c > 0x7E || r > 0x7E)
+            break;
+        flushrun();
+        deliver(c);
+        if (vtstate == 0) {
+            runok = vtrunok();
+            makexl();
+            mask = xlkeep.mask & xlkeep.cmask;
+        }
     }
     // A network line holds one byte at a time: one not taken stays held for ttinc.
     if (i > 0)
@@ -230,6 +261,7 @@ static int takeplain()
 void rdcomwrtscr(void *)
 {
     thread_setpriority(3);
+    xlmade = 0;
     event_post(readerstart);
     int go = GO_ON;
     while (go == GO_ON && isconactive()) {
@@ -238,12 +270,14 @@ void rdcomwrtscr(void *)
             continue;
         vtlock();
         runok = vtrunok();
+        if (runok)
+            makexl(1);
         go = take(c);
         for (int n = 0; go == GO_ON && n < BURSTMAX;) {
             if (!c1pending) {
                 if (ttinready() <= 0)
                     break;
-                int k = runok && vtstate == 0 ? takeplain() : 0;
+                int k = runok || vtstate != 0 ? takespan() : 0;
                 n += k;
                 if (k)
                     continue;
