@@ -21,7 +21,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
-#include <random>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -32,7 +31,10 @@
 #include <vector>
 
 #include "cmd/cmdline.h"
-#include "tests/harness/fileio.h"
+#include "harness/filedata.h"
+#include "harness/fileio.h"
+#include "harness/peerset.h"
+#include "harness/ptypair.h"
 #include "cmd/settings.h"
 #include "sys/files/files.h"
 #include "xfer/buffers.h"
@@ -43,32 +45,6 @@
 namespace {
 
 using clk = std::chrono::steady_clock;
-
-struct setting {
-    const char *name;
-    int *value;
-};
-// What SET WINDOW, SET RECEIVE PACKET-LENGTH and SET BUFFERS would make,
-// made before start-up.
-const setting known[] = {
-    {"wslotr", &wslotr}, {"swcapr", &swcapr}, {"urpsiz", &urpsiz},
-    {"rpsiz", &rpsiz},   {"bufs", &startsbsiz}, {"bufs", &startrbsiz},
-};
-
-void makesettings(const char *list)
-{
-    char buf[256];
-    snprintf(buf, sizeof buf, "%s", list);
-    for (char *w = strtok(buf, " "); w; w = strtok(nullptr, " ")) {
-        char *eq = strchr(w, '=');
-        if (!eq)
-            continue;
-        *eq = '\0';
-        for (const setting &k : known)
-            if (!strcmp(k.name, w))
-                *k.value = atoi(eq + 1);
-    }
-}
 
 struct mode {
     const char *name;
@@ -89,49 +65,18 @@ const kind kinds[] = {{"text", true}, {"random", false}, {"zeros", false}};
 
 std::string makedata(const kind &k, size_t n)
 {
-    std::string s;
-    s.reserve(n);
-    std::mt19937 rng(42);
-    if (!strcmp(k.name, "zeros")) {
-        s.assign(n, '\0');
-    } else if (!k.text) {
-        s.resize(n);
-        for (auto &c : s)
-            c = (char)(rng() & 0xFF);
-    } else {
-        static const char words[] = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789.,";
-        while (s.size() < n) {
-            int len = (int)(rng() % 72);
-            for (int i = 0; i < len; i++)
-                s += words[rng() % (sizeof words - 1)];
-            s += '\n';
-        }
-        s.resize(n);
-        s.back() = '\n';
-    }
-    return s;
-}
-
-bool rawpair(int *m, int *s, std::string *name)
-{
-    char n[128];
-    if (openpty(m, s, n, nullptr, nullptr) != 0)
-        return false;
-    termios t;
-    if (tcgetattr(*s, &t) != 0)
-        return false;
-    cfmakeraw(&t);
-    *name = n;
-    return tcsetattr(*s, TCSANOW, &t) == 0;
+    if (!strcmp(k.name, "zeros"))
+        return std::string(n, '\0');
+    return k.text ? textlines(n, 42) : randombytes(n, 42);
 }
 
 // The same bytes written into the master and read back from the slave.
 double rawrate(const std::string &data)
 {
-    int m, s;
-    std::string name;
-    if (!rawpair(&m, &s, &name))
+    ptypair p;
+    if (!p.open())
         return 0;
+    int m = p.master, s = p.slave;
     auto t0 = clk::now();
     std::thread w([&] {
         size_t o = 0;
@@ -152,8 +97,6 @@ double rawrate(const std::string &data)
     }
     w.join();
     double secs = std::chrono::duration<double>(clk::now() - t0).count();
-    close(m);
-    close(s);
     return got / secs / 1e6;
 }
 
@@ -164,10 +107,10 @@ double rawrate(const std::string &data)
 // measured). In MB/s of line bytes.
 double ackedrate(size_t linebytes, int plen)
 {
-    int m, s;
-    std::string name;
-    if (!rawpair(&m, &s, &name))
+    ptypair p;
+    if (!p.open())
         return 0;
+    int m = p.master, s = p.slave;
     std::string data(linebytes, 'a');
     std::atomic<long> packets{0};
     std::atomic<bool> done{false};
@@ -213,8 +156,6 @@ double ackedrate(size_t linebytes, int plen)
         got = 0;
     w.join();
     answers.join();
-    close(m);
-    close(s);
     return got / secs / 1e6;
 }
 
@@ -267,26 +208,6 @@ pid_t spawn(const char *self, const char *settings, const std::vector<std::strin
     _exit(127);
 }
 
-// Until pid holds path open: it then drops what already waits on the line.
-void waitopen(pid_t pid, const std::string &path)
-{
-    std::string fd = "/proc/" + std::to_string(pid) + "/fd/";
-    for (int tries = 0; tries < 5000; tries++) {
-        for (int i = 0; i < 64; i++) {
-            char target[256];
-            ssize_t n = readlink((fd + std::to_string(i)).c_str(), target, sizeof target - 1);
-            if (n > 0) {
-                target[n] = '\0';
-                if (path == target) {
-                    usleep(50000);
-                    return;
-                }
-            }
-        }
-        usleep(2000);
-    }
-}
-
 // The exit status, and the processor time the process used.
 int waitexit(pid_t pid, double *cpu)
 {
@@ -304,23 +225,22 @@ int waitexit(pid_t pid, double *cpu)
 double transfer(const char *self, const mode &m, const kind &k, const std::string &sdir,
                 const std::string &rdir, const std::string *data, double *scpu, double *rcpu)
 {
-    int ma, sl;
-    std::string name;
-    if (!rawpair(&ma, &sl, &name))
+    ptypair line;
+    if (!line.open() || !line.watchflush())
         return -1;
     unlink((rdir + "/f.dat").c_str());
-    std::vector<std::string> rargs = {"-l", name, "-r"};
+    std::vector<std::string> rargs = {"-l", line.name, "-r"};
     std::vector<std::string> sargs = {"-l", "_20", "-s", "f.dat"};
     if (!k.text)
         sargs.insert(sargs.begin(), "-i");
     pid_t r = spawn(self, m.settings, rargs, rdir, -1);
-    waitopen(r, name);
+    // the receiver drops what waits on its line once it has opened it
+    if (!line.flushed(10000))
+        return -1;
     auto t0 = clk::now();
-    pid_t s = spawn(self, m.settings, sargs, sdir, ma);
+    pid_t s = spawn(self, m.settings, sargs, sdir, line.master);
     int ss = waitexit(s, scpu), rs = waitexit(r, rcpu);
     double secs = std::chrono::duration<double>(clk::now() - t0).count();
-    close(ma);
-    close(sl);
     if (ss != 0 || rs != 0 || (data && readfile(rdir + "/f.dat") != *data))
         return -1;
     return secs;
@@ -370,7 +290,11 @@ int big(const char *self, const std::string &sdir, const std::string &rdir)
 int main(int argc, char **argv)
 {
     if (argc > 3 && !strcmp(argv[1], "--peer")) {
-        makesettings(argv[2]);
+        std::string bad;
+        if (!peersettings(argv[2], &bad)) {
+            fprintf(stderr, "unknown peer setting %s\n", bad.c_str());
+            return 125;
+        }
         return palvex_main(argc - 3, argv + 3);
     }
     char self[4096];

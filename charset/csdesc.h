@@ -7,6 +7,8 @@
 //   xcslookup(reg)   the transfer set registered as reg; -1 when none is
 #include "charset/xlat.h"
 
+enum { ALPH_ROMAN = 1, ALPH_CYRILLIC = 2, ALPH_HEBREW = 5, ALPH_JAPANESE = 7, ALPH_NONE = 999 };
+
 struct csdesc {
     const char *title;
     int size;

@@ -102,7 +102,7 @@ constexpr cmdrow cmdrows[] = {
     {XXPRI, doprintcmd, AC_SHELL},         {XXQUI, doexitcmd, AC_FREE},
     {XXREC, doreceivecmd, AC_FILES},       {XXREM, doremotecmd, AC_FREE},
     {XXREN, noarg<dorename>, AC_FILES},    {XXSEN, dosendcmd, AC_FILES},
-    {XXSER, doservercmd, AC_FILES},        {XXSET, dosetcmd, AC_FREE},
+    {XXSER, doservercmd, AC_FILES},        {XXSET, dosetcmd, AC_SET},
     {XXSHE, doruncmd, AC_SHELL},           {XXSHO, doshowcmd, AC_FREE},
     {XXSPA, dospacecmd, AC_FREE},          {XXSTA, noarg<dostatistics>, AC_FREE},
     {XXTAK, dotakecmd, AC_FREE},           {XXTRA, dotransmitcmd, AC_LINE},
@@ -118,7 +118,7 @@ constexpr cmdrow cmdrows[] = {
     {XXREI, doinputcmd, AC_FREE},          {XXINC, doincr, AC_FREE},
     {XXDEC, doincr, AC_FREE},              {XXELS, noarg<doelse>, AC_FREE},
     {XXWAI, dopause, AC_FREE},             {XXVER, doversioncmd, AC_FREE},
-    {XXENA, doenablecmd, AC_FILES},        {XXWRI, dowritecmd, AC_FREE},
+    {XXENA, doenablecmd, AC_FILES},        {XXWRI, dowritecmd, AC_WRITE},
     {XXRET, doreturncmd, AC_FREE},         {XXOPE, noarg<doopen>, AC_OPEN},
     {XXREA, doask, AC_FREE},               {XXDCL, dodeclarecmd, AC_FREE},
     {XXFOR, noarg<dofor>, AC_FREE},        {XXWHI, doif, AC_FREE},
@@ -131,7 +131,7 @@ constexpr cmdrow cmdrows[] = {
     {XXPNG, noarg<doping>, AC_SHELL},      {XXINT, dohelptextcmd, AC_FREE},
     {XXCHK, noarg<docheck>, AC_FREE},      {XXMSL, dopause, AC_FREE},
     {XXNEW, dohelptextcmd, AC_FREE},       {XXAPC, doapccmd, AC_LINE},
-    {XXREDIR, doredirectcmd, AC_SHELL},    {XXWRL, dowritecmd, AC_FREE},
+    {XXREDIR, doredirectcmd, AC_SHELL},    {XXWRL, dowritecmd, AC_WRITE},
     {XXREXX, noarg<dorexx>, AC_SHELL},     {XXMINP, doinputcmd, AC_FREE},
     {XXRSEN, dosendcmd, AC_FILES},         {XXPSEN, dosendcmd, AC_FILES},
     {XXGETC, doask, AC_FREE},              {XXEVAL, doevaluatecmd, AC_FREE},
@@ -171,7 +171,7 @@ static constexpr bool rowsarewhole()
             return false;
         if (i > 0 && cmdrows[i - 1].cx >= r.cx)
             return false;
-        if (r.apc < AC_FREE || r.apc > AC_OPEN)
+        if (r.apc < AC_FREE || r.apc > AC_SET)
             return false;
         bool named = false;
         for (const kwentry &k : cmdtab)
@@ -270,12 +270,10 @@ int apcguard()
     return apc_running && apc_setting != 2;
 }
 
-// OPEN is allowed under the guard only for reading: its mode word, taken
-// from the command text and evaluated, must select "read".
-static int apcopenrefused()
+// The first word after the command keyword, taken from the command text and
+// evaluated as the command would evaluate it; "" when there is none.
+static void apcfirstword(char *val, int size)
 {
-    if (!apcguard())
-        return 0;
     const char *p = cmdbuf;
     while (*p == ' ')
         p++;
@@ -288,15 +286,45 @@ static int apcopenrefused()
     while (p[n] && p[n] != ' ' && p[n] != '\r' && p[n] != '\n' && n < sizeof word - 1)
         n++;
     snprintf(word, sizeof word, "%.*s", (int)n, p);
-    char val[ATMBL];
     char *vp = val;
-    int room = sizeof val;
-    if (n > 0 && xxstring(word, &vp, &room) >= 0) {
-        size_t l = strlen(val);
-        if (l > 0 && l <= 4 && xxstrcmp(val, "read", (int)l) == 0)
-            return 0;
-    }
-    debug(F110, "docmd OPEN refused under APC", word, 0);
+    int room = size;
+    if (n == 0 || xxstring(word, &vp, &room) < 0)
+        val[0] = '\0';
+}
+
+// Whether the word is an abbreviation of one of the keywords.
+static int abbrevof(const char *w, const char *const *keywords)
+{
+    size_t l = strlen(w);
+    for (; l > 0 && *keywords; keywords++)
+        if (l <= strlen(*keywords) && xxstrcmp(w, *keywords, (int)l) == 0)
+            return 1;
+    return 0;
+}
+
+// The SET items that name a file the program then writes.
+static int setwritesfile(char *word)
+{
+    static const char *const items[] = {"debug", "printer"};
+    int v = kwlookup(settab, word, nsettab, nullptr);
+    for (const char *item : items)
+        if (v >= 0 && v == kwexact(settab, item, nsettab))
+            return 1;
+    return 0;
+}
+
+// Under the guard OPEN may only open a file for reading, WRITE only write
+// to the screen or the error output, and SET not name a file to write: the
+// first word must say so.
+static int apcwordrefused(const cmdrow &r)
+{
+    static const char *const readonly[] = {"read", nullptr};
+    static const char *const shown[] = {"screen", "error", "sys$output", nullptr};
+    char val[ATMBL];
+    apcfirstword(val, sizeof val);
+    if (r.apc == AC_SET ? !setwritesfile(val) : abbrevof(val, r.apc == AC_OPEN ? readonly : shown))
+        return 0;
+    debug(F110, "docmd APC first word", val, 0);
     return 1;
 }
 
@@ -306,7 +334,7 @@ static int apcrefused(const cmdrow &r)
 {
     if (r.apc == AC_FREE || !apcguard())
         return 0;
-    if (r.apc == AC_OPEN && !apcopenrefused())
+    if ((r.apc == AC_OPEN || r.apc == AC_WRITE || r.apc == AC_SET) && !apcwordrefused(r))
         return 0;
     debug(F101, "docmd refused under APC", "", r.cx);
     char *s;

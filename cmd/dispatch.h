@@ -19,7 +19,9 @@
 //   notbuilt(what)  for a command not built yet: reads the rest of the command
 //                 without evaluating it, says "?Sorry, WHAT is not available yet",
 //                 success 0; CM_REPORTED
-//   rcvdirrestore()  back to the directory a RECEIVE into a directory left;
+//   rcvdirenter(dir)  a reception into a directory (RECEIVE, GET): the current one is
+//                 kept for rcvdirrestore and dir made current; 0, or CM_REPORTED said why
+//   rcvdirrestore()  back to the directory a reception into a directory left;
 //                 the command loop calls it before each command (0 nothing to do)
 //   evalresult    the text of the last EVALUATE, read back as \v(evaluate)
 #include "cmd/parser.h"
@@ -53,6 +55,8 @@ enum apcclass {
     AC_FILES,       // writes, deletes, transfers or serves files
     AC_LINE,        // sends text or files of its choosing on the line
     AC_OPEN,        // OPEN: refused unless it opens a file for reading
+    AC_WRITE,       // WRITE: refused unless it writes to the screen or the error output
+    AC_SET,         // SET: refused for the items that name a file to write (DEBUG, PRINTER)
 };
 
 struct cmdrow {
@@ -74,6 +78,7 @@ const char *cmdword(int cx);
 int notbuilt(const char *what);
 int doping();
 int apcguard();
+int rcvdirenter(const char *dir);
 int rcvdirrestore();
 
 extern char evalresult[32];

@@ -238,7 +238,6 @@ int dooutputcmd(int)
         success = 0;
         return 0;
     }
-    debug(F110, "OUTPUT 4", res, 0);
     success = dooutput(res);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "cmd/settings.h"
 
+#include <cstring>
+
 #include "cmd/xxstring.h"
 
 // --- command language ---
@@ -255,3 +257,99 @@ int tt_bell = 1;
 int apc_setting = 0;
 int apc_running = 0;
 
+
+
+// --- initial values ---
+// Every setting above as the program starts (shared state such as success,
+// the open line's handle, the open dialing directory and the send list is
+// not a setting), so that setdefaults can put them all back.
+namespace {
+
+struct kept {
+    void *var;
+    unsigned size;
+};
+
+#define KEEP(v) {&v, sizeof v}
+constexpr kept keptsettings[] = {
+    KEEP(bgset), KEEP(quiet), KEEP(cmdretry), KEEP(takeecho), KEEP(macroecho), KEEP(prioclass),
+    KEEP(cmdmask), KEEP(inputdeftimeout), KEEP(xmitprompt), KEEP(escchar), KEEP(exitwarning),
+    KEEP(language), KEEP(outputpace), KEEP(printfile), KEEP(scriptecho), KEEP(inputecho),
+    KEEP(inputsilence), KEEP(xmitecho), KEEP(xmiteof), KEEP(xmitfill), KEEP(xmitlf),
+    KEEP(xmitlocking), KEEP(xmitpause), KEEP(srvdisplay), KEEP(evalfn),
+
+    KEEP(ttname), KEEP(local), KEEP(deflocal), KEEP(netconn), KEEP(nettypesel), KEEP(modemtype),
+    KEEP(slipshare), KEEP(speed), KEEP(parity), KEEP(duplex), KEEP(flow), KEEP(handshake),
+    KEEP(handshakech), KEEP(nb_adapter), KEEP(carrierwatch), KEEP(carriertimeout),
+    KEEP(serialmdmtype), KEEP(serialduplex), KEEP(tbmodel), KEEP(netlocalname), KEEP(nbname),
+    KEEP(tn_duplex), KEEP(tn_termtype), KEEP(tn_binmode), KEEP(dial_hangup), KEEP(dial_errcorr),
+    KEEP(dial_mdmhangup), KEEP(dial_display), KEEP(dial_spdmatch), KEEP(dial_spoof),
+    KEEP(dial_timeout), KEEP(dial_userinit), KEEP(dial_prefix), KEEP(dial_usercmd),
+    KEEP(dial_dirname), KEEP(tn_newline), KEEP(tn_binnewline), KEEP(tcpsrvaddr),
+
+    KEEP(cmarg), KEEP(cmarg2), KEEP(sndstdin), KEEP(rcvstdout), KEEP(dispflag), KEEP(senddelay),
+    KEEP(urpsiz), KEEP(rpsiz), KEEP(wslotr), KEEP(swcapr), KEEP(bctr), KEEP(bctu), KEEP(bctlen),
+    KEEP(ctlpfx), KEEP(retrylimit), KEEP(rptenable), KEEP(myrptq), KEEP(rptq), KEEP(rptflg),
+    KEEP(ebq), KEEP(ebqflg), KEEP(ebqstate), KEEP(sq), KEEP(ctlq), KEEP(myctlq), KEEP(eol),
+    KEEP(seol), KEEP(rstart), KEEP(sstart), KEEP(mypadn), KEEP(npad), KEEP(mypadc), KEEP(padch),
+    KEEP(rcvtimeout), KEEP(rtimo), KEEP(timint), KEEP(stimo_user), KEEP(pktpause), KEEP(spsiz),
+    KEEP(spmax), KEEP(spsizuser), KEEP(longpktreq), KEEP(wslotn), KEEP(lpcapr), KEEP(lpcapu),
+    KEEP(swcapu), KEEP(atcapr), KEEP(atcapu), KEEP(rscapr), KEEP(rscapu), KEEP(lscapr),
+    KEEP(lscapu), KEEP(srvtimeout), KEEP(tcharset), KEEP(fmask), KEEP(sndsrc), KEEP(sndkind),
+    KEEP(sendstart), KEEP(movefiles), KEEP(sndmail), KEEP(sndprint), KEEP(dispparm), KEEP(fspec),
+    KEEP(epktreq), KEEP(attr_type_in), KEEP(attr_type_out), KEEP(attr_date_in),
+    KEEP(attr_date_out), KEEP(attr_len_in), KEEP(attr_len_out), KEEP(attr_blk_in),
+    KEEP(attr_blk_out), KEEP(attr_enc_in), KEEP(attr_enc_out), KEEP(attr_disp_in),
+    KEEP(attr_disp_out), KEEP(attr_sysid_in), KEEP(attr_sysid_out), KEEP(attr_sysinfo_in),
+    KEEP(attr_sysinfo_out), KEEP(unkcskeep), KEEP(dispstyle), KEEP(xferthermo), KEEP(fnconv),
+    KEEP(keepincomplete), KEEP(fnspath), KEEP(rcvpaths), KEEP(en_cwd), KEEP(en_cop),
+    KEEP(en_del), KEEP(en_dir), KEEP(en_fin), KEEP(en_get), KEEP(en_hos), KEEP(en_ren),
+    KEEP(en_sen), KEEP(en_set), KEEP(en_spa), KEEP(en_typ), KEEP(en_who), KEEP(en_bye),
+    KEEP(en_asg), KEEP(en_que),
+
+    KEEP(binary), KEEP(fncact), KEEP(filewarning), KEEP(fcharset), KEEP(fblksiz), KEEP(frecl),
+    KEEP(frecfm), KEEP(fcctl), KEEP(forg), KEEP(lblfeatures),
+
+    // the character-set slots hold what the terminal derives from these, and
+    // the screen's own state is not a setting
+    KEEP(termcslocal), KEEP(termcsremote), KEEP(tt_type), KEEP(tt_bytemask),
+    KEEP(termlockshift), KEEP(termnlmode), KEEP(termcrdisp), KEEP(termdebug), KEEP(colorterm),
+    KEEP(colorunder), KEEP(colorstatus), KEEP(colorhelp), KEEP(colorselect), KEEP(colorborder),
+    KEEP(cursortype), KEEP(arrowmode), KEEP(keypadmode), KEEP(tt_wrap), KEEP(tt_scrollback),
+    KEEP(answerback), KEEP(tt_roll), KEEP(tt_ctstmo), KEEP(outpacing), KEEP(tt_mouse),
+    KEEP(tt_rows), KEEP(tt_cols), KEEP(vscrn_resize), KEEP(scrupdset), KEEP(scrupdmode),
+    KEEP(tt_updfreq), KEEP(fontcp), KEEP(tt_bell), KEEP(apc_setting),
+};
+#undef KEEP
+
+constexpr unsigned keptbytes()
+{
+    unsigned n = 0;
+    for (const kept &k : keptsettings)
+        n += k.size;
+    return n;
+}
+
+unsigned char initial[keptbytes()];
+
+// Taken before main runs: every value above is a constant the compiler
+// placed, so nothing can have changed one yet.
+const bool taken = [] {
+    unsigned char *p = initial;
+    for (const kept &k : keptsettings) {
+        std::memcpy(p, k.var, k.size);
+        p += k.size;
+    }
+    return true;
+}();
+
+}
+
+void setdefaults()
+{
+    const unsigned char *p = initial;
+    for (const kept &k : keptsettings) {
+        std::memcpy(k.var, p, k.size);
+        p += k.size;
+    }
+}

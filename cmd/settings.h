@@ -263,3 +263,7 @@ extern int tt_bell;          // SET BELL: 0 none, 1 audible, 2 visible, 5 system
 extern int apc_setting;      // SET TERMINAL APC: 0 off, 1 on, 2 unchecked
 extern int apc_running;      // a host-sent application program command is collected or runs
 
+
+
+// --- initial values ---
+void setdefaults();          // every setting above back to its value at program start

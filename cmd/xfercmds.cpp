@@ -202,22 +202,8 @@ int doreceivecmd(int)
     if ((x = cmcfm()) < 0)
         return x;
     if (isdir) {
-        const char *cwd = zgtdir();
-        char *saved = cwd ? strdup(cwd) : nullptr;
-        if (!saved) {
-            printf("?Can't get current directory\n");
-            return CM_REPORTED;
-        }
-        if (!zchdir(line)) {
-            free(saved);
-            printf("?Can't access %s\n", line);
-            return CM_REPORTED;
-        }
-        // A second RECEIVE before the restore keeps the first directory.
-        if (rcvsavedir)
-            free(saved);
-        else
-            rcvsavedir = saved;
+        if ((x = rcvdirenter(line)) < 0)
+            return x;
         cmarg2 = "";
     } else {
         cmarg2 = line;
@@ -225,6 +211,27 @@ int doreceivecmd(int)
     sstate = 'v';
     if (local)
         dispflag = 1;
+    return 0;
+}
+
+int rcvdirenter(const char *dir)
+{
+    const char *cwd = zgtdir();
+    char *saved = cwd ? strdup(cwd) : nullptr;
+    if (!saved) {
+        printf("?Can't get current directory\n");
+        return CM_REPORTED;
+    }
+    if (!zchdir(dir)) {
+        free(saved);
+        printf("?Can't access %s\n", dir);
+        return CM_REPORTED;
+    }
+    // A second reception before the restore keeps the first directory.
+    if (rcvsavedir)
+        free(saved);
+    else
+        rcvsavedir = saved;
     return 0;
 }
 

@@ -2,11 +2,15 @@
 // input or output, or run to their end with chosen standard handles.
 #include "platform/proc.h"
 
+#include "platform/term.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,7 +39,9 @@ static int plainsignals(posix_spawnattr_t *sa)
     return rc;
 }
 
-int proc_popen(const char *cmd, int towrite, int *fd, int *pid)
+// One end of a pipe is ours; argv[0] is looked up along PATH. A command
+// whose output we read takes nothing from our console or line (nullin).
+static int popenargs(const char *const *argv, int towrite, int nullin, int *fd, int *pid)
 {
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0)
@@ -62,14 +68,14 @@ int proc_popen(const char *cmd, int towrite, int *fd, int *pid)
     else {
         rc |= posix_spawn_file_actions_adddup2(&fa, theirs, 1);
         rc |= posix_spawn_file_actions_adddup2(&fa, theirs, 2);
+        if (nullin)
+            rc |= posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     }
     rc |= plainsignals(&sa);
 
-    const char *sh = proc_shell();
-    char *argv[] = {(char *)sh, (char *)"-c", (char *)cmd, nullptr};
     pid_t child = -1;
     if (rc == 0)
-        rc = posix_spawn(&child, sh, &fa, &sa, argv, environ);
+        rc = posix_spawnp(&child, argv[0], &fa, &sa, (char *const *)argv, environ);
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&sa);
     close(theirs);
@@ -81,6 +87,19 @@ int proc_popen(const char *cmd, int towrite, int *fd, int *pid)
     *fd = ours;
     *pid = (int)child;
     return 0;
+}
+
+int proc_popen(const char *cmd, int towrite, int *fd, int *pid)
+{
+    const char *argv[] = {proc_shell(), "-c", cmd, nullptr};
+    return popenargs(argv, towrite, 0, fd, pid);
+}
+
+int proc_popenv(const char *const *argv, int *fd, int *pid)
+{
+    if (!argv || !argv[0])
+        return -1;
+    return popenargs(argv, 0, 1, fd, pid);
 }
 
 int proc_wait(int pid)
@@ -97,7 +116,63 @@ int proc_wait(int pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int proc_run(const char *const *argv, const int *fds, const char *input, int *how)
+// The signals the wait takes itself: the interrupt keys, and the end of the
+// command (so the wait need not poll).
+static void waitsignals(sigset_t *set)
+{
+    sigemptyset(set);
+    sigaddset(set, SIGINT);
+    sigaddset(set, SIGQUIT);
+    sigaddset(set, SIGCHLD);
+}
+
+// Stops every process left in group pg: asked first, then killed. The command
+// itself (child) is collected on the way when it has not been already.
+static void stopgroup(pid_t pg, pid_t child, int *status, int reaped)
+{
+    if (kill(-pg, SIGTERM) == 0)
+        kill(-pg, SIGCONT);   // a stopped member takes the request only when it runs
+    for (int i = 0; i < 100; i++) {
+        if (!reaped) {
+            pid_t r = waitpid(child, status, WNOHANG);
+            reaped = r == child || (r < 0 && errno != EINTR);
+        }
+        if (reaped && kill(-pg, 0) != 0)
+            return;
+        struct timespec t = {0, 20 * 1000000L};
+        nanosleep(&t, nullptr);
+    }
+    kill(-pg, SIGKILL);
+    while (!reaped) {
+        pid_t r = waitpid(child, status, 0);
+        reaped = r == child || (r < 0 && errno != EINTR);
+    }
+}
+
+// We are the terminal's foreground group: only then can the terminal be handed on.
+static int terminalfd(int flags)
+{
+    int fd = platform_term_fd();
+    if (!(flags & PRF_TERMINAL) || fd < 0)
+        return -1;
+    pid_t fg = tcgetpgrp(fd);
+    return fg >= 0 && fg == getpgrp() ? fd : -1;
+}
+
+// Takes the terminal back for our group; from the background that would
+// stop us (SIGTTOU) unless the signal is held off meanwhile.
+static void terminalback(int fd)
+{
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &ttou, &old);
+    while (tcsetpgrp(fd, getpgrp()) != 0 && errno == EINTR)
+        ;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+int proc_run(const char *const *argv, const int *fds, const char *input, int flags, int *how)
 {
     *how = 0;
     posix_spawn_file_actions_t fa;
@@ -118,14 +193,20 @@ int proc_run(const char *const *argv, const int *fds, const char *input, int *ho
     if (input)
         rc |= posix_spawn_file_actions_addopen(&fa, 0, input, O_RDONLY, 0);
     rc |= plainsignals(&sa);
+    // A group of its own, so that it and everything it starts can be
+    // stopped together. With the terminal it also gets the keys that
+    // interrupt; without, they come to us and we stop the group.
+    rc |= posix_spawnattr_setpgroup(&sa, 0);
+    short sf = 0;
+    rc |= posix_spawnattr_getflags(&sa, &sf);
+    rc |= posix_spawnattr_setflags(&sa, (short)(sf | POSIX_SPAWN_SETPGROUP));
+    int tcfd = terminalfd(flags);
+    if (tcfd >= 0)
+        rc |= posix_spawn_file_actions_addtcsetpgrp_np(&fa, tcfd);
 
-    // As the standard library's system() does: the keys that interrupt
-    // belong to the command while it runs, not to the program waiting.
-    struct sigaction ign {}, oldint {}, oldquit {};
-    ign.sa_handler = SIG_IGN;
-    sigemptyset(&ign.sa_mask);
-    int intset = sigaction(SIGINT, &ign, &oldint) == 0;
-    int quitset = sigaction(SIGQUIT, &ign, &oldquit) == 0;
+    sigset_t waitset, oldmask;
+    waitsignals(&waitset);
+    pthread_sigmask(SIG_BLOCK, &waitset, &oldmask);
 
     pid_t child = -1;
     if (rc == 0)
@@ -134,22 +215,49 @@ int proc_run(const char *const *argv, const int *fds, const char *input, int *ho
         rc = EINVAL;
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&sa);
-
-    int result;
     if (rc != 0) {
+        pthread_sigmask(SIG_SETMASK, &oldmask, nullptr);
         *how = rc;
-        result = PR_NOSTART;
-    } else {
-        int status = 0;
-        pid_t r;
-        while ((r = waitpid(child, &status, 0)) < 0 && errno == EINTR)
-            ;
-        if (r != child) {
+        return PR_NOSTART;
+    }
+
+    int status = 0, result = 0, intr = 0;
+    for (;;) {
+        pid_t r = waitpid(child, &status, WNOHANG | (tcfd >= 0 ? WUNTRACED : 0));
+        if (r == child && WIFSTOPPED(status)) {
+            // Stopped from the terminal (Ctrl-Z): nothing here could go on
+            // with it, so it goes on by itself.
+            kill(-child, SIGCONT);
+            continue;
+        }
+        if (r == child)
+            break;
+        if (r < 0 && errno != EINTR) {
             *how = errno;
-            kill(child, SIGKILL);
-            while (waitpid(child, &status, 0) < 0 && errno == EINTR)
-                ;
+            stopgroup(child, child, &status, 1);
             result = PR_NOWAIT;
+            break;
+        }
+        struct timespec tick = {0, 100 * 1000000L};
+        int sig = sigtimedwait(&waitset, nullptr, &tick);
+        if ((sig == SIGINT || sig == SIGQUIT) && tcfd < 0) {
+            intr = sig;
+            stopgroup(child, child, &status, 0);
+            break;
+        }
+    }
+    if (tcfd >= 0)
+        terminalback(tcfd);
+    if (result == 0) {
+        if (!intr && WIFSIGNALED(status)
+            && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT)) {
+            // The user's key ended it at the terminal: what it started goes too.
+            intr = WTERMSIG(status);
+            stopgroup(child, child, &status, 1);
+        }
+        if (intr) {
+            *how = intr;
+            result = PR_INTR;
         } else if (WIFEXITED(status)) {
             result = WEXITSTATUS(status);
         } else {
@@ -157,10 +265,7 @@ int proc_run(const char *const *argv, const int *fds, const char *input, int *ho
             result = PR_SIGNAL;
         }
     }
-    if (intset)
-        sigaction(SIGINT, &oldint, nullptr);
-    if (quitset)
-        sigaction(SIGQUIT, &oldquit, nullptr);
+    pthread_sigmask(SIG_SETMASK, &oldmask, nullptr);
     return result;
 }
 

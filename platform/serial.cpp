@@ -22,11 +22,16 @@
 
 std::atomic<long> ser_reads{0};
 
-// Settings of a descriptor as first found, with the error counters last seen.
+// Settings of a descriptor: as first found, as the port holds them, and as
+// staged for the next apply; with the error counters last seen.
 struct portkeep {
     int fd;
     pid_t owner;             // a forked child must not restore its parent's ports
-    struct termios tio;
+    struct termios orig;
+    struct termios cur;
+    struct termios next;
+    int staged;              // next has changes not yet applied
+    long nextrate;           // a staged speed without a termios constant, 0 none
     int modem;               // TIOCM bits, -1 when the device has none
     int overruns, bufoverruns;
     int counts;              // the device keeps error counts (a pseudo-terminal does not)
@@ -129,8 +134,9 @@ int ser_save(int fd)
     k.owner = sys_getpid();
     int fl = fcntl(fd, F_GETFL);
     k.nonblock = fl >= 0 && (fl & O_NONBLOCK);
-    if (tcgetattr(fd, &k.tio) < 0)
+    if (tcgetattr(fd, &k.orig) < 0)
         return -1;
+    k.cur = k.next = k.orig;
     if (ioctl(fd, TIOCMGET, &k.modem) < 0)
         k.modem = -1;
     struct serial_icounter_struct ic;
@@ -162,7 +168,7 @@ int ser_restore(int fd)
     int rc = 0;
     if (q > 0 && tcflush(fd, TCOFLUSH) < 0 && errno != ENOTTY)
         rc = -1;
-    if (tcsetattr(fd, TCSANOW, &k->tio) < 0)
+    if (tcsetattr(fd, TCSANOW, &k->orig) < 0)
         rc = -1;
     if (k->modem >= 0) {
         int bits;
@@ -219,34 +225,46 @@ int ser_stdspeed(long bps)
     return speedof(bps) != nullptr;
 }
 
-int ser_setspeed(int fd, long bps)
+// The next settings of fd, begun from what the port holds when nothing is
+// staged yet (another part of the program may have changed its modes).
+static portkeep *stage(int fd)
+{
+    portkeep *k = findkeep(fd);
+    if (!k && (ser_save(fd) < 0 || !(k = findkeep(fd))))
+        return nullptr;
+    if (!k->staged) {
+        if (tcgetattr(fd, &k->cur) < 0)
+            return nullptr;
+        k->next = k->cur;
+        k->staged = 1;
+    }
+    return k;
+}
+
+int ser_stagespeed(int fd, long bps)
 {
     const speedmap *s = speedof(bps);
-    struct termios t;
-    if (!s)
-        return ser_setbother(fd, bps);
-    if (tcgetattr(fd, &t) < 0 || cfsetospeed(&t, s->code) < 0 || cfsetispeed(&t, s->code) < 0)
+    if (!s && bps <= 0) {
+        errno = EINVAL;
         return -1;
-    return tcsetattr(fd, TCSANOW, &t) == 0 ? 0 : -1;
+    }
+    portkeep *k = stage(fd);
+    if (!k)
+        return -1;
+    // a rate without a termios constant goes through the kernel's speed field
+    // when the staged settings are applied
+    k->nextrate = s ? 0 : bps;
+    if (s && (cfsetospeed(&k->next, s->code) < 0 || cfsetispeed(&k->next, s->code) < 0))
+        return -1;
+    return 0;
 }
 
-long ser_getspeed(int fd)
+int ser_stageline(int fd, int stop)
 {
-    struct termios t;
-    if (tcgetattr(fd, &t) < 0)
+    portkeep *k = stage(fd);
+    if (!k)
         return -1;
-    speed_t code = cfgetospeed(&t);
-    for (const speedmap &s : speeds)
-        if (s.code == code)
-            return s.bps;
-    return ser_getbother(fd);
-}
-
-int ser_setline(int fd, int stop)
-{
-    struct termios t;
-    if (tcgetattr(fd, &t) < 0)
-        return -1;
+    struct termios &t = k->next;
     // A port moves bytes: no line editing, echo, signals, or translation either way.
     t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC | INPCK | IMAXBEL);
     t.c_oflag &= ~OPOST;
@@ -259,14 +277,15 @@ int ser_setline(int fd, int stop)
         t.c_cflag |= CSTOPB;
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
-    return tcsetattr(fd, TCSANOW, &t) == 0 ? 0 : -1;
+    return 0;
 }
 
-int ser_setflow(int fd, int kind)
+int ser_stageflow(int fd, int kind)
 {
-    struct termios t;
-    if (tcgetattr(fd, &t) < 0)
+    portkeep *k = stage(fd);
+    if (!k)
         return -1;
+    struct termios &t = k->next;
     t.c_iflag &= ~(IXON | IXOFF | IXANY);
     t.c_cflag &= ~CRTSCTS;
     if (kind == SFLOW_XONXOFF) {
@@ -276,19 +295,80 @@ int ser_setflow(int fd, int kind)
     } else if (kind == SFLOW_RTSCTS) {
         t.c_cflag |= CRTSCTS;
     }
-    return tcsetattr(fd, TCSANOW, &t) == 0 ? 0 : -1;
+    return 0;
 }
 
-int ser_setlocal(int fd, int on)
+int ser_stagelocal(int fd, int on)
+{
+    portkeep *k = stage(fd);
+    if (!k)
+        return -1;
+    if (on)
+        k->next.c_cflag |= CLOCAL;
+    else
+        k->next.c_cflag &= ~CLOCAL;
+    return 0;
+}
+
+// The port holds what was staged: every mode this module sets, the control
+// characters it sets, and the speed (one without a constant is checked where
+// it is set).
+static int took(const struct termios &got, const struct termios &want, int rate)
+{
+    const tcflag_t cmask = CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CREAD | CLOCAL | CRTSCTS;
+    return got.c_iflag == want.c_iflag && got.c_oflag == want.c_oflag &&
+           got.c_lflag == want.c_lflag && (got.c_cflag & cmask) == (want.c_cflag & cmask) &&
+           got.c_cc[VMIN] == want.c_cc[VMIN] && got.c_cc[VTIME] == want.c_cc[VTIME] &&
+           got.c_cc[VSTART] == want.c_cc[VSTART] && got.c_cc[VSTOP] == want.c_cc[VSTOP] &&
+           (rate || (cfgetospeed(&got) == cfgetospeed(&want) &&
+                     cfgetispeed(&got) == cfgetispeed(&want)));
+}
+
+int ser_apply(int fd)
+{
+    portkeep *k = findkeep(fd);
+    if (!k || !k->staged)
+        return 0;
+    k->staged = 0;
+    long rate = k->nextrate;
+    k->nextrate = 0;
+    // tcsetattr succeeds when the port took any of the changes, so what it
+    // holds is read back to tell.
+    int rc = tcsetattr(fd, TCSANOW, &k->next);
+    if (rc == 0 && rate)
+        rc = ser_setbother(fd, rate);
+    int e = errno;
+    if (tcgetattr(fd, &k->cur) < 0)
+        return -1;
+    if (rc < 0) {
+        errno = e;
+        return -1;
+    }
+    if (!took(k->cur, k->next, rate != 0)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return 0;
+}
+
+void ser_unstage(int fd)
+{
+    if (portkeep *k = findkeep(fd)) {
+        k->staged = 0;
+        k->nextrate = 0;
+    }
+}
+
+long ser_getspeed(int fd)
 {
     struct termios t;
     if (tcgetattr(fd, &t) < 0)
         return -1;
-    if (on)
-        t.c_cflag |= CLOCAL;
-    else
-        t.c_cflag &= ~CLOCAL;
-    return tcsetattr(fd, TCSANOW, &t) == 0 ? 0 : -1;
+    speed_t code = cfgetospeed(&t);
+    for (const speedmap &s : speeds)
+        if (s.code == code)
+            return s.bps;
+    return ser_getbother(fd);
 }
 
 int ser_getmodem(int fd)

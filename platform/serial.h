@@ -1,7 +1,8 @@
 #pragma once
 // Serial ports over termios. Nothing else in the program touches a port's
-// modes: the settings found when a descriptor is first saved are kept here
-// and put back when it closes and at exit.
+// modes: for every descriptor the original settings (found when it is first
+// saved), the current ones and the next ones are kept here, and the original
+// is put back when it closes and at exit.
 //
 //   ser_devname(name, buf, len)  device of a line name: "com1".."com8" are PALVEX_COM1..8
 //                         when set, else /dev/ttyS0..7; any other name as given
@@ -10,19 +11,27 @@
 //   ser_close(fd)         release the lock and close; 0 or -1
 //   ser_isterm(fd)        1 when fd is a terminal
 //   ser_isport(fd)        1 when fd is a terminal other than our own controlling terminal
-//   ser_save(fd)          keep fd's settings (the first save wins); 0 or -1
-//   ser_restore(fd)       give output a moment to go, drop the rest, put the settings
-//                         and DTR/RTS back, forget them; 0 or -1
+//   ser_save(fd)          keep fd's original settings (the first save wins); 0 or -1
+//   ser_restore(fd)       give output a moment to go, drop the rest, put the original
+//                         settings and DTR/RTS back, forget them; 0 or -1
 //   ser_restoreall()      ser_restore for every kept descriptor (also run at exit)
 //   ser_speedok(bps)      1 when a port may run at bps: a termios speed, or any other rate
 //                         for a driver that takes rates of its own
 //   ser_stdspeed(bps)     1 when bps has a termios speed constant
-//   ser_setspeed(fd, bps) 0, or -1 unsupported or failed (0 bps drops the line)
+//
+// Settings are staged, then applied in one step: each ser_stage call changes
+// only fd's next settings (begun from what the port holds now); ser_apply
+// writes them, reads them back and checks that the port took them.
+//   ser_stagespeed(fd, bps)   next speed; 0, or -1 not a rate at all (0 bps drops the line)
+//   ser_stageline(fd, stop)   next: raw bytes, 8 bits, no parity, no line editing or
+//                         echo; stop bits 1 or 2 (0 unchanged); 0 or -1
+//   ser_stageflow(fd, kind)   next flow control: SFLOW_NONE, SFLOW_XONXOFF or SFLOW_RTSCTS
+//   ser_stagelocal(fd, on)    next: 1 ignores the modem lines, 0 watches carrier
+//   ser_apply(fd)         write the next settings: 0 when the port holds them all after,
+//                         -1 when the write failed or the port kept others (errno EINVAL);
+//                         the current settings are then what the port holds
+//   ser_unstage(fd)       forget the staged settings: the next stage begins from the port
 //   ser_getspeed(fd)      bits per second, -1 unknown
-//   ser_setline(fd, stop) raw bytes: 8 bits, no parity, no line editing or echo;
-//                         stop bits 1 or 2 (0 unchanged); 0 or -1
-//   ser_setflow(fd, kind) SFLOW_NONE, SFLOW_XONXOFF or SFLOW_RTSCTS; 0 or -1
-//   ser_setlocal(fd, on)  1 ignores the modem lines, 0 watches carrier; 0 or -1
 //   ser_getmodem(fd)      SERM_ bits, -1 when the device has no modem lines or it fails
 //   ser_setmodem(fd, raise, drop)  SERM_DTR / SERM_RTS up and down; 0, -1 failed
 //                         (a device without modem lines has nothing to set: 0)
@@ -65,11 +74,13 @@ int ser_restore(int fd);
 void ser_restoreall();
 int ser_speedok(long bps);
 int ser_stdspeed(long bps);
-int ser_setspeed(int fd, long bps);
+int ser_stagespeed(int fd, long bps);
+int ser_stageline(int fd, int stop);
+int ser_stageflow(int fd, int kind);
+int ser_stagelocal(int fd, int on);
+int ser_apply(int fd);
+void ser_unstage(int fd);
 long ser_getspeed(int fd);
-int ser_setline(int fd, int stop);
-int ser_setflow(int fd, int kind);
-int ser_setlocal(int fd, int on);
 int ser_getmodem(int fd);
 int ser_setmodem(int fd, int raise, int drop);
 int ser_waitcarrier(int fd, long ms);

@@ -45,6 +45,11 @@ static int role_of(int signo)
     return 0;
 }
 
+int sig_roleof(int signo)
+{
+    return role_of(signo);
+}
+
 static void trampoline(int signo, siginfo_t *, void *context)
 {
     if (mustcomplete_defer(signo, context))

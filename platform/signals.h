@@ -8,6 +8,7 @@
 //                         SIGH_ERR on failure
 //   sig_raise(role)       the role's signal to the calling thread; 0 or -1
 //   sig_killself(role)    the role's signal to the whole process; 0 or -1
+//   sig_roleof(signo)     the role of a signal number (as handlers receive it); 0 none
 //   sig_setjump(env)      set a jump point; 0 when set, the jump's value on arrival. Handlers
 //                         run with their signal let in again, so a jump out of one leaves the
 //                         mask as it was and the next signal fires too
@@ -46,6 +47,7 @@ int sig_startup();
 sighandler_fn sig_install(int role, sighandler_fn h);
 int sig_raise(int role);
 int sig_killself(int role);
+int sig_roleof(int signo);
 
 void aclk_lock();
 void aclk_unlock();

@@ -4,8 +4,10 @@
 
 #include "cmd/log.h"
 #include "net/netline.h"
+#include "net/slip.h"
 #include "platform/serial.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -19,7 +21,7 @@ int ttpmsk = 0xFF;
 int ttpflg = 0;
 int ttcarrier = 2;
 
-#define TTWTMO 15000         // a write that moves nothing for this long has failed (ms)
+int ttwtimo = 1500;
 #define TTBREAKMS 275
 #define TTLBREAKMS 1800
 #define TTHANGMS 1000
@@ -30,9 +32,12 @@ static int portsaved;
 static unsigned char rdbuf[RDBUFSIZ];
 static int rdlen, rdidx;
 static long rdtmo = -1;      // wait of the next refill in ms, -1 without limit
+// CONNECT's line reader reads the line while the main thread may close it,
+// so the flags both of them write are atomic.
+static std::atomic<int> lost{0};      // the line failed: nothing more will come over it
 static int rdhup;            // the last refill found the device hung up
 static unsigned char netbyte; // a network line's byte handed out by ttinspan and not yet taken
-static int netheld;
+static std::atomic<int> netheld{0};
 
 static int netline()
 {
@@ -63,6 +68,15 @@ static int inherited(const char *name, int *h)
     return 1;
 }
 
+// The staged settings to the port; a port that kept others is a failed step.
+static int applyport()
+{
+    if (ser_apply(ttyfd) == 0)
+        return 0;
+    debug(F101, "ttapply port refused settings", "", errno);
+    return -1;
+}
+
 static void setopenname(const char *name)
 {
     std::snprintf(ttopenname, sizeof ttopenname, "%s", name);
@@ -75,6 +89,7 @@ int ttopen(const char *name, int *lcl, int mdm, int carrtmo)
     debug(F111, "ttopen entry modem", name, mdm);
     debug(F101, " ttyfd", "", ttyfd);
     rdlen = rdidx = 0;
+    lost = 0;
     if (ttyfd != -1) {
         if (std::strncmp(name, ttopenname, TTNAMECMP) == 0) {
             debug(F110, "ttopen already open", name, 0);
@@ -128,12 +143,18 @@ int ttopen(const char *name, int *lcl, int mdm, int carrtmo)
         return -4;
     }
 
+    if (slipshare && slippause(name) != 0) {
+        slipresume(0);
+        ttyfd = -1;
+        return -6;
+    }
     char path[256];
     ser_devname(name, path, sizeof path);
     int err;
     int fd = ser_open(path, &err);
     if (fd < 0) {
         debug(F111, "ttopen failed", path, errno);
+        slipresume(0);
         ttyfd = -1;
         return err == SER_LOCKED ? -3 : err == SER_BUSY ? -5 : -1;
     }
@@ -147,7 +168,8 @@ int ttopen(const char *name, int *lcl, int mdm, int carrtmo)
     }
     ttsaveport();
     ttprty = 0;
-    if (ttsetline(0, 0) < 0) {
+    if (ttsetline(0, 0) < 0 || applyport() < 0) {
+        ser_unstage(fd);
         ttclose();
         return -1;
     }
@@ -176,6 +198,8 @@ int ttclose()
     ttconsole = 0;
     ttyfd = ttofd = -1;
     rdlen = rdidx = 0;
+    lost = 0;
+    slipresume(0);
     return 0;
 }
 
@@ -205,6 +229,24 @@ static int unconditioned()
     return ttconsole && !ser_isterm(ttyfd);
 }
 
+// The steps stage the port's next settings; they go to the port in one
+// write, read back and checked. RTS follows once the flow control is in effect.
+static int condition(long bps, int flow, int watch)
+{
+    if (ttsetdtr(1) < 0)
+        return -1;
+    if ((bps >= 0 && ttsetspeed(bps) < 0) || ttsetline(0, 0) < 0 || ttsetflow(flow) < 0 ||
+        ttcarrwatch(watch) < 0) {
+        ser_unstage(ttyfd);
+        return -1;
+    }
+    if (applyport() < 0)
+        return -1;
+    if (flow != 2 && flow != 9)
+        return ser_setmodem(ttyfd, SERM_RTS, 0);
+    return 0;
+}
+
 int ttsetterm(long bps, int flow)
 {
     if (netline())
@@ -214,10 +256,7 @@ int ttsetterm(long bps, int flow)
     ttprty = parity;
     if (unconditioned())
         return 0;
-    if (ttsetdtr(1) < 0 || (bps >= 0 && ttsetspeed(bps) < 0) || ttsetline(0, 0) < 0 ||
-        ttsetflow(flow) < 0 || ttcarrwatch(ttcarrier == 1 || ttcarrier == 2) < 0)
-        return -1;
-    return 0;
+    return condition(bps, flow, ttcarrier == 1 || ttcarrier == 2);
 }
 
 int ttsetpkt(long bps, int flow, int par)
@@ -231,10 +270,7 @@ int ttsetpkt(long bps, int flow, int par)
     ttpmsk = par ? 0x7F : 0xFF;
     if (unconditioned())
         return 0;
-    if (ttsetdtr(1) < 0 || (bps >= 0 && ttsetspeed(bps) < 0) || ttsetline(0, 0) < 0 ||
-        ttsetflow(flow) < 0 || ttcarrwatch(ttcarrier == 1 && flow != 6) < 0)
-        return -1;
-    return 0;
+    return condition(bps, flow, ttcarrier == 1 && flow != 6);
 }
 
 int ttsetcps(long cps)
@@ -243,8 +279,11 @@ int ttsetcps(long cps)
     long bps = cps == 7 ? 75 : cps * 10;
     if (cps < 0 || !ser_speedok(bps))
         return -1;
+    int r = ttsetspeed(bps) == 0 ? applyport() : -1;
+    if (r < 0)
+        ser_unstage(ttyfd);
     // a rate without its own constant is the driver's to take or refuse
-    if (ttsetspeed(bps) < 0 && !ser_stdspeed(bps))
+    if (r < 0 && !ser_stdspeed(bps))
         return -1;
     return 0;
 }
@@ -283,10 +322,27 @@ static int rdfill()
         debug(F101, "rdch() length", "", rdlen);
     }
     if (r < 0) {
+        // the far end closed, hung up or the read failed: no time-out ends that
+        if (!lost)
+            debug(F101, "rdfill line lost", "", r);
+        lost = 1;
         rdlen = 0;
         return -1;
     }
     return rdlen > 0 ? 0 : -1;
+}
+
+// The peer of a network line is gone: the line is lost when the network
+// layer closed it; a server's line stays, ready for its next caller.
+static void netgone(int r)
+{
+    if ((r == -2 || r == -3) && ttyfd == -1)
+        lost = 1;
+}
+
+int ttlost()
+{
+    return lost;
 }
 
 int rdch()
@@ -301,8 +357,10 @@ int ttinspan(const unsigned char **p)
     if (netline()) {
         if (!netheld) {
             int c = os2_netinc(0);
-            if (c < 0)
+            if (c < 0) {
+                netgone(c);
                 return -1;
+            }
             netbyte = (unsigned char)c;
             netheld = 1;
         }
@@ -343,7 +401,9 @@ int ttinc(int timo)
             netheld = 0;
             return netbyte;
         }
-        return os2_netinc(timo);
+        int c = os2_netinc(timo);
+        netgone(c);
+        return c;
     }
     if (ttyfd == -1)
         return -1;
@@ -392,7 +452,7 @@ int ttputc(int c)
     if (ttyfd == -1)
         return -1;
     unsigned char b = (unsigned char)c;
-    return ser_write(ttofd, &b, 1, TTWTMO) == 1 ? 1 : -1;
+    return ser_write(ttofd, &b, 1, ttwtimo * 10L) == 1 ? 1 : -1;
 }
 
 int ttoci(int c)
@@ -406,7 +466,7 @@ int ttoci(int c)
         return 1;
     }
     unsigned char b = (unsigned char)c;
-    if (ser_write(ttofd, &b, 1, TTWTMO) == 1)
+    if (ser_write(ttofd, &b, 1, ttwtimo * 10L) == 1)
         return 0;
     int code = errno > 0 ? errno : EIO;
     debug(F101, "ttoci failure status", "", code);
@@ -423,6 +483,7 @@ int ttwrite(const char *buf, int n)
     if (netline()) {
         while (sent < n) {
             int r = os2_nettol(buf + sent, n - sent);
+            netgone(r);
             if (r <= 0)
                 return r < 0 ? r : -1;
             sent += r;
@@ -432,9 +493,12 @@ int ttwrite(const char *buf, int n)
     if (ttyfd == -1)
         return -1;
     while (sent < n) {
-        int r = ser_write(ttofd, buf + sent, n - sent, TTWTMO);
+        int r = ser_write(ttofd, buf + sent, n - sent, ttwtimo * 10L);
         if (r <= 0) {
             debug(F101, "ttwrite failed after", "", sent);
+            // output held too long is a time-out; an error is the line's end
+            if (r < 0)
+                lost = 1;
             return -1;
         }
         sent += r;
@@ -514,14 +578,14 @@ int ttsetspeed(long bps)
 {
     if (ttyfd == -1)
         return -1;
-    return ser_setspeed(ttyfd, bps);
+    return ser_stagespeed(ttyfd, bps);
 }
 
 int ttsetline(int, int stop)
 {
     if (ttyfd == -1)
         return -1;
-    return ser_setline(ttyfd, stop);
+    return ser_stageline(ttyfd, stop);
 }
 
 int ttsetflow(int flow)
@@ -529,18 +593,14 @@ int ttsetflow(int flow)
     if (ttyfd == -1)
         return -1;
     int kind = flow == 1 ? SFLOW_XONXOFF : flow == 2 ? SFLOW_RTSCTS : SFLOW_NONE;
-    if (ser_setflow(ttyfd, kind) < 0)
-        return -1;
-    if (flow != 2 && flow != 9)
-        return ser_setmodem(ttyfd, SERM_RTS, 0);
-    return 0;
+    return ser_stageflow(ttyfd, kind);
 }
 
 int ttcarrwatch(int on)
 {
     if (ttyfd == -1)
         return -1;
-    return ser_setlocal(ttyfd, !on);
+    return ser_stagelocal(ttyfd, !on);
 }
 
 int ttsaveport()

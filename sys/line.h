@@ -41,6 +41,8 @@
 //   ttinskip(n)           n bytes of that span are taken
 //   ttinready()           bytes that ttinc hands out without waiting or a system call
 //   ttmsecs(timo)         a ttinc time-out as milliseconds, -1 without limit
+//   ttlost()              1 once a read found the line closed or hung up, or a read or write
+//                         failed (a time-out is no such failure); the next ttopen clears it
 //
 // Modem control
 //   ttmodemsigs()         1 CTS, 2 DSR, 4 DCD, 8 RI, 16 DTR, 32 RTS; -1 unknown
@@ -49,9 +51,9 @@
 //   ttsetdtr(on)          raise or drop DTR; 0 ok (also with no line open)
 //   iscomport(h)          1 when handle h is a serial port (a terminal that is not our console)
 //
-// Steps of the above (0 ok, -1 failed)
-//   ttsetspeed(bps), ttsetline(par, stop), ttsetflow(flow), ttcarrwatch(on),
-//   ttsaveport(), ttrestoreport()
+// Steps of the above (0 ok, -1 failed): ttsetspeed(bps), ttsetline(par, stop),
+// ttsetflow(flow) and ttcarrwatch(on) stage the port's next settings, which the
+// conditioning then applies in one step and checks; ttsaveport(), ttrestoreport()
 //
 // Flow values: 0 none, 1 XON/XOFF, 2 RTS/CTS, 9 keep (RTS left alone), 6 and 7 the
 // dialer's (none; 6 also keeps carrier watch off for packets), 3 and 8 none.
@@ -67,6 +69,8 @@ extern int ttprty;           // software parity of the line: 0 or 'e' 'o' 'm' 's
 extern int ttpmsk;           // 0x7F under parity, else 0xFF
 extern int ttpflg;           // packets read since the last ttsetpkt
 extern int ttcarrier;        // 0 off, 1 on, 2 auto
+extern int ttwtimo;          // a write that moves nothing for this long has failed
+                             // (hundredths of a second, 1500)
 
 int ttopen(const char *name, int *lcl, int mdm, int carrtmo);
 int ttclose();
@@ -92,6 +96,7 @@ int ttinspan(const unsigned char **p);
 void ttinskip(int n);
 int ttinready();
 long ttmsecs(int timo);
+int ttlost();
 
 int ttmodemsigs();
 int ttbreak();

@@ -45,6 +45,7 @@ static const struct { int cp; int cs; } cpsets[] = {
 static void termexit(int sig)
 {
     (void)sig;
+    ttrestoreport();    // the line's port as it was found, like every other way out
     platform_term_restore();
     sig_install(SR_TERM, SIGH_DFL);
     sig_killself(SR_TERM);

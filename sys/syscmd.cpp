@@ -9,6 +9,7 @@
 
 #include "cmd/settings.h"
 #include "platform/proc.h"
+#include "platform/signals.h"
 #include "platform/term.h"
 #include "sys/console.h"
 
@@ -36,7 +37,8 @@ const hostcmd hostcmds[] = {
 };
 static_assert(sizeof hostcmds / sizeof hostcmds[0] == NHOSTCMDS, "one row per host command");
 
-enum { MAXARGS = 256, TEXTMAX = 4096, ARGSPACE = 3 * TEXTMAX };
+// Room for every name a wildcard can expand to (the file layer's limit).
+enum { MAXARGS = 4096, TEXTMAX = 4096, ARGSPACE = 256 * TEXTMAX };
 
 // One command's argument vector and the text it points into; static, as an
 // interrupt may leave this path at any point before the command starts.
@@ -85,6 +87,16 @@ int toomany()
     return ZH_NOSTART;
 }
 
+// The user's interrupt key ended a command: once the command and all it
+// started are gone, the program takes the interrupt too, so a command file
+// that ran it stops and the prompt comes back.
+void passinterrupt(int sig)
+{
+    fflush(stdout);
+    int role = sig_roleof(sig);
+    sig_raise(role == SR_BREAK ? SR_BREAK : SR_INT);
+}
+
 // Runs the vector with the console as the user had it and the keyboard
 // thread stopped, so that no key goes to the program meanwhile.
 int runav(const int *fds, const char *input, int console)
@@ -95,7 +107,7 @@ int runav(const int *fds, const char *input, int console)
         platform_term_restore();
     }
     int how;
-    int r = proc_run(av, fds, input, &how);
+    int r = proc_run(av, fds, input, console ? PRF_TERMINAL : 0, &how);
     if (console) {
         platform_term_resume();
         KbdHandlerInit();
@@ -104,7 +116,10 @@ int runav(const int *fds, const char *input, int console)
         printf("?Can't start %s: %s\n", av[0], proc_strerror(how));
     else if (r == PR_NOWAIT)
         printf("?Command did not terminate: %d\r\n", how);
-    return r == PR_SIGNAL ? ZH_KILLED : r == PR_NOSTART || r == PR_NOWAIT ? ZH_NOSTART : r;
+    else if (r == PR_INTR)
+        passinterrupt(how);
+    return r == PR_SIGNAL || r == PR_INTR ? ZH_KILLED
+           : r == PR_NOSTART || r == PR_NOWAIT ? ZH_NOSTART : r;
 }
 
 // The arguments go to the shell as its positional parameters, so they stay
@@ -235,7 +250,7 @@ int ttredirect(const char *cmd)
     const int fds[3] = {ttyfd, ttyfd, ttyfd};
     fflush(stdout);
     int how;
-    int r = proc_run(av, fds, nullptr, &how);
+    int r = proc_run(av, fds, nullptr, 0, &how);
     switch (r) {
     case 0:
         return 1;
@@ -246,6 +261,10 @@ int ttredirect(const char *cmd)
         return 0;
     case PR_SIGNAL:
         printf("?Command terminated abnormally: %d\r\n", how);
+        return 0;
+    case PR_INTR:
+        printf("?Command terminated abnormally: %d\r\n", how);
+        passinterrupt(how);
         return 0;
     default:
         printf("?Command exit status: %d\r\n", r);

@@ -92,6 +92,28 @@ int lslook(int c)
     return 1;
 }
 
+// A translation that never spells two letters is one table lookup, made
+// once per function and language; the bulk paths then translate in place.
+struct xlcache {
+    csfunc f = nullptr;
+    int lang = -1;
+    int ok = 0;
+    unsigned char t[256];
+};
+static xlcache sndcache, rcvcache;
+
+static const unsigned char *xltable(xlcache *x, csfunc f)
+{
+    if (!f)
+        return nullptr;
+    if (x->f != f || x->lang != language) {
+        x->f = f;
+        x->lang = language;
+        x->ok = csbytetab(f, x->t);
+    }
+    return x->ok ? x->t : nullptr;
+}
+
 // The next input byte, masked and translated; -1 at the end, -2 on an error.
 static int nextbyte(int translate)
 {
@@ -203,11 +225,14 @@ static int enckey[5] = {-1, -1, -1, -1, -1};
 static short encpfx[256];
 static int encok;
 
-static int fastok(int translate)
+static int fastok(int translate, const unsigned char **xt)
 {
+    *xt = nullptr;
     if (memsrc || fmask != 0xFF || lscapu)
         return 0;
-    if (translate && binary == 0 && (sndxfn || tcharset == XCS_EUC))
+    if (translate && binary == 0 && tcharset == XCS_EUC)
+        return 0;
+    if (translate && binary == 0 && sndxfn && !(*xt = xltable(&sndcache, sndxfn)))
         return 0;
     int key[5] = {myctlq, rptq, rptflg, ebq, ebqflg};
     if (memcmp(key, enckey, sizeof key) || memcmp(ctlpfx, encpfx, sizeof encpfx)) {
@@ -257,8 +282,10 @@ static inline int putfast(char *out, int rq, int b, int count, int size, int e, 
     return size;
 }
 
-// The loop of getpkt over the file buffer in place.
-static int getfast(int size, int e)
+// The loop of getpkt over the file buffer in place, each byte through the
+// translation table XT when there is one.
+template <bool XT>
+static int getfast(int size, int e, const unsigned char *xt)
 {
     const unsigned char *p = zinnext;
     const unsigned char *end = p + (zinleft > 0 ? zinleft : 0);
@@ -276,7 +303,7 @@ static int getfast(int size, int e)
         // one before and the packet's last characters go the general way
         if (count == 0) {
             while (p < end && size + 4 <= e) {
-                int g = *p;
+                int g = XT ? xt[*p] : *p;
                 if (rf && g == b)
                     break;
                 p++;
@@ -289,11 +316,15 @@ static int getfast(int size, int e)
         int g;
         if (p < end) {
             g = *p++;
+            if (XT)
+                g = xt[g];
         } else {
             zinnext = (unsigned char *)p;
             zinleft = 0;
             filechars += p - from;
             g = nextbyte(0);
+            if (XT && g >= 0)
+                g = xt[g];
             p = from = zinnext;
             end = p + (zinleft > 0 ? zinleft : 0);
         }
@@ -373,8 +404,9 @@ int getpkt(int bufmax, int translate)
     int size = leftlen;
     memcpy(encdata, leftover, (size_t)leftlen);
     leftlen = 0;
-    if (getstate != -1 && fastok(translate)) {
-        size = getfast(size, e);
+    const unsigned char *xt;
+    if (getstate != -1 && fastok(translate, &xt)) {
+        size = xt ? getfast<true>(size, e, xt) : getfast<false>(size, e, nullptr);
     } else if (getstate != -1) {
         int b = nextch;
         for (;;) {
@@ -489,12 +521,22 @@ static int zoutputc(int c)
     return 0;
 }
 
+// A Japanese lead byte that the end of the file cut from its second byte
+// is written as it came, so the file keeps every byte.
+int decfinish()
+{
+    if (binary == 0 && tcharset == XCS_EUC && fcharset != FCS_EUC && fp[ZXOUTFN] && !discardfile)
+        return kanjiputend(zoutputc);
+    return 0;
+}
+
 struct decoding {
     putcfn out;
     int tofile;
     int kanji;
     int xlate;
     int raw;       // straight into the output buffer
+    const unsigned char *xt;   // the translation as a table, when it is one
 };
 
 static int putone(const decoding *dc, int c)
@@ -511,8 +553,9 @@ static int putone(const decoding *dc, int c)
 }
 
 // n bytes into the output buffer, dumped whenever it fills: the run at p
-// (with bit8 added), or c repeated when p is null.
-static int tobuf(const unsigned char *p, int c, int n, int bit8)
+// (with bit8 added, then through the table xt when given), or c repeated
+// when p is null.
+static int tobuf(const unsigned char *p, int c, int n, int bit8, const unsigned char *xt)
 {
     int m = fmask;
     while (n > 0) {
@@ -521,6 +564,10 @@ static int tobuf(const unsigned char *p, int c, int n, int bit8)
             k = n;
         if (!p) {
             memset(zoutnext, c, (size_t)k);
+        } else if (xt) {
+            for (int j = 0; j < k; j++)
+                zoutnext[j] = (unsigned char)(xt[p[j] | bit8] & m);
+            p += k;
         } else if (bit8 == 0 && m == 0xFF) {
             memcpy(zoutnext, p, (size_t)k);
             p += k;
@@ -543,10 +590,12 @@ static int tobuf(const unsigned char *p, int c, int n, int bit8)
     return 0;
 }
 
-// The common case, no translation and no console: runs go straight into the
-// output buffer, a whole buffer at a time.
-static int rawemit(int c, int count)
+// The common case, no translation but by table and no console: runs go
+// straight into the output buffer, a whole buffer at a time.
+static int rawemit(const unsigned char *xt, int c, int count)
 {
+    if (xt)
+        c = xt[c & 0xFF];
     c &= fmask;
     if (count == 1 && zoutcnt < ZBUFSIZ - 1) {
         *zoutnext++ = (unsigned char)c;
@@ -554,13 +603,13 @@ static int rawemit(int c, int count)
         filechars++;
         return 0;
     }
-    return tobuf(nullptr, c, count, 0);
+    return tobuf(nullptr, c, count, 0, nullptr);
 }
 
 static int decemit(const decoding *dc, int c, int count)
 {
     if (dc->raw)
-        return rawemit(c, count);
+        return rawemit(dc->xt, c, count);
     int c2 = -1;
     if (dc->xlate) {
         cs2sink = decungetc;
@@ -589,14 +638,16 @@ int pktdecode(const char *data, putcfn out, int translate)
         return 0;
     if (!data)
         return 0;
-    decoding dc{out, tofile, 0, 0, 0};
+    decoding dc{out, tofile, 0, 0, 0, nullptr};
     if (translate && binary == 0) {
         dc.kanji = tcharset == XCS_EUC && fcharset != FCS_EUC;
         dc.xlate = tcharset != XCS_EUC && rcvxfn != nullptr;
+        if (dc.xlate)
+            dc.xt = xltable(&rcvcache, rcvxfn);
     }
     // A labeled file's header is taken off as the buffer fills: that stays on
     // the byte-at-a-time path.
-    dc.raw = tofile && !dc.kanji && !dc.xlate && !xpktflag && zoutnext && binary != 3 &&
+    dc.raw = tofile && !dc.kanji && (!dc.xlate || dc.xt) && !xpktflag && zoutnext && binary != 3 &&
              fp[ZXOUTFN] && zoutcnt >= 0 && zoutcnt < ZBUFSIZ;
     if (dc.kanji && filechars == 0)
         kanjiputinit();
@@ -627,7 +678,7 @@ int pktdecode(const char *data, putcfn out, int translate)
             const unsigned char *q = p + 1;
             while (!special[*q])
                 q++;
-            if (tobuf(p, 0, (int)(q - p), shiftstate ? 0x80 : 0) < 0) {
+            if (tobuf(p, 0, (int)(q - p), shiftstate ? 0x80 : 0, dc.xt) < 0) {
                 r = -1;
                 break;
             }

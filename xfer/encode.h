@@ -11,6 +11,7 @@
 //   memgetc(), filegetc()       next byte of the memory string / file buffer;
 //                               -1 end (-2 read error for the file)
 //   decungetc(c)                c is decoded next (second character of a translation)
+//   decfinish()                 before the received file closes: what the decoder holds back; 0, -1
 //   lslook(c)                   1 when the bytes ahead share c's bit 7
 #include <cstdint>
 
@@ -26,6 +27,7 @@ int srvputc(int c);
 int memgetc();
 int filegetc();
 void decungetc(int c);
+int decfinish();
 int lslook(int c);
 
 extern int getstate;       // 1 new input, 0 running, -1 input ended

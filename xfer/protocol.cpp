@@ -46,7 +46,7 @@ xfattr rattrs;
 
 static int startletter;     // the transaction's start letter, for the debug log
 static int curevent;        // the event being acted on
-static int curaction;       // and its action number
+static pact curaction;      // and its action
 
 // The exit-status bit of the activity a start letter begins.
 static int actof(int c)
@@ -84,8 +84,7 @@ static void quietclose()
 {
     int q = quiet;
     quiet = 1;
-    clsinf();
-    clsof(1);
+    clsfailed();
     quiet = q;
 }
 
@@ -93,6 +92,13 @@ int serve_return()
 {
     if (!server)
         return 0;
+    if (ttlost()) {
+        // Nothing can come over a line that is gone, not even the next
+        // request: the server ends, and one that was idle failed to serve.
+        success = 0;
+        exitstatus |= whatdoing > ACT_NONE && whatdoing < 16 ? whatdoing : ACT_REMOTE;
+        return 0;
+    }
     if (tinit() < 0)
         return -9;
     nakstate = 1;
@@ -351,6 +357,8 @@ static int a_srvother()
 {
     if (curevent != 'E' && curevent != 'Y')
         errpkt("Unimplemented server function");
+    else if (curevent == 'E' && ttlost())
+        ermsg(msgbuf);
     return serve_return();
 }
 
@@ -661,25 +669,99 @@ static int a_srvact() { return srvgeneric(curaction); }
 
 using action = int (*)();
 
-// Indexed by action number; 20 to 35 are the server's generic commands.
-static const action actions[NPACTIONS + 1] = {
-    nullptr,
-    a_send, a_receive, a_get, a_host, a_peercmd, a_generic, a_serve, a_cancel,    // 1-8
-    a_sinitrcvd, a_initacked, a_initrefused, a_reqagain, a_initinfo, a_srvget,     // 9-14
-    a_srvgeneric, a_srvhost, a_srvquit, a_srvnak, a_srvother,                      // 15-19
-    a_srvact, a_srvact, a_srvact, a_srvact, a_srvact, a_srvact, a_srvact, a_srvact, // 20-27
-    a_srvact, a_srvact, a_srvact, a_srvact, a_srvact, a_srvact, a_srvquit, a_srvact, // 28-35
-    a_replyack, a_filehdr, a_texthdr, a_attrs, a_firstdata, a_eot, a_data,         // 36-42
-    a_emptyfile, a_eof, a_sinitacked, a_reqrepeated, a_reqrepeated, a_reqrepeated, // 43-48
-    a_hdracked, a_attracked, a_dataacked, a_eofacked, a_eotacked, a_error,         // 49-54
-    a_interrupted, a_unexpected,                                                   // 55-56
+struct actrow {
+    pact name;
+    action run;
 };
+
+// Each action under its name; the order of the rows is free.
+constexpr actrow actrows[] = {
+    {PA_SEND, a_send},
+    {PA_RECEIVE, a_receive},
+    {PA_GET, a_get},
+    {PA_HOST, a_host},
+    {PA_PEERCMD, a_peercmd},
+    {PA_GENERIC, a_generic},
+    {PA_SERVE, a_serve},
+    {PA_CANCEL, a_cancel},
+    {PA_SINITRCVD, a_sinitrcvd},
+    {PA_INITACKED, a_initacked},
+    {PA_INITREFUSED, a_initrefused},
+    {PA_REQAGAIN, a_reqagain},
+    {PA_INITINFO, a_initinfo},
+    {PA_SRVGET, a_srvget},
+    {PA_SRVGENERIC, a_srvgeneric},
+    {PA_SRVHOST, a_srvhost},
+    {PA_SRVQUIT, a_srvquit},
+    {PA_SRVNAK, a_srvnak},
+    {PA_SRVOTHER, a_srvother},
+    {PA_GCWD, a_srvact},
+    {PA_GPWD, a_srvact},
+    {PA_GDIR, a_srvact},
+    {PA_GDELETE, a_srvact},
+    {PA_GFINISH, a_srvact},
+    {PA_GBYE, a_srvact},
+    {PA_GHELP, a_srvact},
+    {PA_GRENAME, a_srvact},
+    {PA_GCOPY, a_srvact},
+    {PA_GSET, a_srvact},
+    {PA_GTYPE, a_srvact},
+    {PA_GSPACE, a_srvact},
+    {PA_GWHO, a_srvact},
+    {PA_GQUERY, a_srvact},
+    {PA_GQUIT, a_srvquit},
+    {PA_GUNKNOWN, a_srvact},
+    {PA_REPLYACK, a_replyack},
+    {PA_FILEHDR, a_filehdr},
+    {PA_TEXTHDR, a_texthdr},
+    {PA_ATTRS, a_attrs},
+    {PA_FIRSTDATA, a_firstdata},
+    {PA_EOT, a_eot},
+    {PA_DATA, a_data},
+    {PA_EMPTYFILE, a_emptyfile},
+    {PA_EOF, a_eof},
+    {PA_SINITACKED, a_sinitacked},
+    {PA_REQREPEATED_R, a_reqrepeated},
+    {PA_REQREPEATED_G, a_reqrepeated},
+    {PA_REQREPEATED_C, a_reqrepeated},
+    {PA_HDRACKED, a_hdracked},
+    {PA_ATTRACKED, a_attracked},
+    {PA_DATAACKED, a_dataacked},
+    {PA_EOFACKED, a_eofacked},
+    {PA_EOTACKED, a_eotacked},
+    {PA_ERROR, a_error},
+    {PA_INTERRUPTED, a_interrupted},
+    {PA_UNEXPECTED, a_unexpected},
+};
+static_assert(sizeof actrows / sizeof actrows[0] == NPACTIONS, "one row for every action");
+
+struct actiontab {
+    action run[NPACTIONS + 1];
+};
+
+// The rows placed by name; an action named twice, or one no row names,
+// stops the build.
+constexpr actiontab byname()
+{
+    actiontab t{};
+    for (const actrow &r : actrows) {
+        if (r.name < 1 || r.name > NPACTIONS || t.run[r.name])
+            throw "an action out of range or named twice";
+        t.run[r.name] = r.run;
+    }
+    for (int a = 1; a <= NPACTIONS; a++)
+        if (!t.run[a])
+            throw "an action without a row";
+    return t;
+}
+
+constexpr actiontab actions = byname();
 
 // A start letter is an event only as the letter the command left (the
 // first event of the transaction), or as a generic command's letter that the
 // server took from a G packet; a packet whose type is a start letter is a
 // packet of an unknown type, and so is a lower-case generic letter but q.
-static int lookup(int c, int fromsstate, int first)
+static pact lookup(int c, int fromsstate, int first)
 {
     int lower = c >= 'a' && c <= 'z';
     if (lower && !fromsstate)
@@ -698,12 +780,12 @@ int protosm()
     for (int first = 1;; first = 0) {
         int fromsstate = sstate != 0;
         int c = input();
-        int a = lookup(c, fromsstate, first);
-        if (a == 0 || a == PA_NONE || a > NPACTIONS)
+        pact a = lookup(c, fromsstate, first);
+        if (a == PA_NOTHING || a == PA_NONE || a > NPACTIONS)
             continue;
         curevent = c;
         curaction = a;
-        int r = actions[a]();
+        int r = actions.run[a]();
         if (r != PS_STAY)
             return r;
     }

@@ -7,46 +7,59 @@ namespace {
 
 struct cell {
     char ev;
-    unsigned char act;
+    pact act;
 };
 
 struct row {
-    unsigned char other;   // every event no cell names
-    unsigned char blank;   // column 0: space, and events outside 32..127
-    unsigned char e;       // E packet; 0 takes `other`
-    unsigned char q;       // the interrupt event
+    pact other;            // every event no cell names
+    pact blank;            // column 0: space, and events outside 32..127
+    pact e;                // an E packet
+    pact q;                // the interrupt event
     cell cells[16];        // the state's own cells, ended by ev 0
 };
 
 constexpr cell startcells[] = {
-    {'s', 1}, {'v', 2}, {'r', 3}, {'c', 4}, {'k', 5}, {'g', 6}, {'x', 7}, {'a', 8},
+    {'s', PA_SEND}, {'v', PA_RECEIVE}, {'r', PA_GET},   {'c', PA_HOST},
+    {'k', PA_PEERCMD}, {'g', PA_GENERIC}, {'x', PA_SERVE}, {'a', PA_CANCEL},
 };
 
+// Rows that end a transaction on an E packet or the interrupt event.
+constexpr pact U = PA_UNEXPECTED, N = PA_NONE, E = PA_ERROR, Q = PA_INTERRUPTED;
+
 constexpr row rows[NPSTATES] = {
-    /* 0 PS_IDLE */ {56, PA_NONE, 54, 55, {}},
-    /* 1 PS_INIT_SENT */ {56, PA_NONE, 11, 55, {{'Y', 10}}},
-    /* 2 PS_RECV_FILE */ {56, PA_NONE, 54, 55, {{'F', 37}, {'X', 38}, {'B', 41}}},
-    /* 3 PS_RECV_ATTR */ {56, PA_NONE, 54, 55, {{'A', 39}, {'D', 40}, {'Z', 43}}},
-    /* 4 PS_RECV_DATA */ {56, PA_NONE, 54, 55, {{'D', 42}, {'Z', 44}}},
-    /* 5 PS_SEND_INIT */ {56, PA_NONE, 54, 55, {{'Y', 45}, {'R', 46}, {'G', 47}, {'C', 48}}},
-    /* 6 PS_SEND_FILE */ {56, PA_NONE, 54, 55, {{'Y', 49}}},
-    /* 7 PS_SEND_ATTR */ {56, PA_NONE, 54, 55, {{'Y', 50}}},
-    /* 8 PS_SEND_DATA */ {56, PA_NONE, 54, 55, {{'Y', 51}}},
-    /* 9 PS_SEND_EOF */ {56, PA_NONE, 54, 55, {{'Y', 52}}},
-    /* 10 PS_SEND_EOT */ {56, PA_NONE, 54, 55, {{'Y', 53}}},
-    /* 11 PS_SERVER */
-    {19, PA_NONE, 0, 17, {{'I', 13}, {'S', 9}, {'R', 14}, {'G', 15}, {'C', 16}, {'N', 18}}},
-    /* 12 PS_GENERIC */
-    {35, PA_NONE, 23, 34, {{'A', 21}, {'C', 20}, {'D', 22}, {'F', 24}, {'H', 26}, {'K', 28},
-                           {'L', 25}, {'R', 27}, {'S', 29}, {'T', 30}, {'U', 31}, {'V', 33},
-                           {'W', 32}}},
-    /* 13 PS_RECV_INIT */ {56, PA_NONE, 54, 55, {{'I', 13}, {'S', 9}, {'Y', 12}}},
-    /* 14 PS_REPLY */ {56, 0, 54, 55, {{'S', 9}, {'Y', 36}, {'X', 38}, {'F', 37}}},
+    /* 0 PS_IDLE */ {U, N, E, Q, {}},
+    /* 1 PS_INIT_SENT */ {U, N, PA_INITREFUSED, Q, {{'Y', PA_INITACKED}}},
+    /* 2 PS_RECV_FILE */ {U, N, E, Q, {{'F', PA_FILEHDR}, {'X', PA_TEXTHDR}, {'B', PA_EOT}}},
+    /* 3 PS_RECV_ATTR */ {U, N, E, Q, {{'A', PA_ATTRS}, {'D', PA_FIRSTDATA}, {'Z', PA_EMPTYFILE}}},
+    /* 4 PS_RECV_DATA */ {U, N, E, Q, {{'D', PA_DATA}, {'Z', PA_EOF}}},
+    /* 5 PS_SEND_INIT */
+    {U, N, E, Q,
+     {{'Y', PA_SINITACKED}, {'R', PA_REQREPEATED_R}, {'G', PA_REQREPEATED_G},
+      {'C', PA_REQREPEATED_C}}},
+    /* 6 PS_SEND_FILE */ {U, N, E, Q, {{'Y', PA_HDRACKED}}},
+    /* 7 PS_SEND_ATTR */ {U, N, E, Q, {{'Y', PA_ATTRACKED}}},
+    /* 8 PS_SEND_DATA */ {U, N, E, Q, {{'Y', PA_DATAACKED}}},
+    /* 9 PS_SEND_EOF */ {U, N, E, Q, {{'Y', PA_EOFACKED}}},
+    /* 10 PS_SEND_EOT */ {U, N, E, Q, {{'Y', PA_EOTACKED}}},
+    /* 11 PS_SERVER: an E packet is dropped like any stray packet */
+    {PA_SRVOTHER, N, PA_SRVOTHER, PA_SRVQUIT,
+     {{'I', PA_INITINFO}, {'S', PA_SINITRCVD}, {'R', PA_SRVGET}, {'G', PA_SRVGENERIC},
+      {'C', PA_SRVHOST}, {'N', PA_SRVNAK}}},
+    /* 12 PS_GENERIC: E is DELETE here */
+    {PA_GUNKNOWN, N, PA_GDELETE, PA_GQUIT,
+     {{'A', PA_GPWD}, {'C', PA_GCWD}, {'D', PA_GDIR}, {'F', PA_GFINISH}, {'H', PA_GHELP},
+      {'K', PA_GCOPY}, {'L', PA_GBYE}, {'R', PA_GRENAME}, {'S', PA_GSET}, {'T', PA_GTYPE},
+      {'U', PA_GSPACE}, {'V', PA_GQUERY}, {'W', PA_GWHO}}},
+    /* 13 PS_RECV_INIT */
+    {U, N, E, Q, {{'I', PA_INITINFO}, {'S', PA_SINITRCVD}, {'Y', PA_REQAGAIN}}},
+    /* 14 PS_REPLY */
+    {U, PA_NOTHING, E, Q,
+     {{'S', PA_SINITRCVD}, {'Y', PA_REPLYACK}, {'X', PA_TEXTHDR}, {'F', PA_FILEHDR}}},
 };
 
 struct table {
-    unsigned char t[NPSTATES][NPEVENTS];
-    unsigned char other[NPSTATES];
+    pact t[NPSTATES][NPEVENTS];
+    pact other[NPSTATES];
 };
 
 constexpr table build()
@@ -60,7 +73,7 @@ constexpr table build()
         for (const cell &k : startcells)
             tb.t[s][k.ev - 32] = k.act;
         tb.t[s]['q' - 32] = r.q;
-        tb.t[s]['E' - 32] = r.e ? r.e : r.other;
+        tb.t[s]['E' - 32] = r.e;
         for (const cell &k : r.cells) {
             if (!k.ev)
                 break;
@@ -75,5 +88,5 @@ constexpr table built = build();
 
 }
 
-const unsigned char (&statetab)[NPSTATES][NPEVENTS] = built.t;
-const unsigned char (&stateother)[NPSTATES] = built.other;
+const pact (&statetab)[NPSTATES][NPEVENTS] = built.t;
+const pact (&stateother)[NPSTATES] = built.other;

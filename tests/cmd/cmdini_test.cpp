@@ -14,7 +14,7 @@
 #include "cmd/cmdini.h"
 #include "cmd/cmdline.h"
 #include "cmd/macros.h"
-#include "filetext.h"
+#include "harness/fileio.h"
 #include "harness/pty.h"
 
 namespace {
@@ -47,12 +47,12 @@ TEST(InitFile, FoundInTheOrderOfTheSearch)
     std::string envd = mkdirs(base + "/env"), init = mkdirs(base + "/init"),
                 dpath = mkdirs(base + "/dpath"), path = mkdirs(base + "/path"),
                 yd = mkdirs(base + "/y");
-    spit(cwd + "/palvex.ini", "echo FROM-CWD\n");
-    spit(envd + "/x.ini", "echo FROM-ENV\n");
-    spit(init + "/palvex.ini", "echo FROM-INIT\n");
-    spit(dpath + "/palvex.ini", "echo FROM-DPATH\n");
-    spit(path + "/palvex.ini", "echo FROM-PATH\n");
-    spit(yd + "/given.ini", "echo FROM-Y\n");
+    ASSERT_TRUE(writefile(cwd + "/palvex.ini", "echo FROM-CWD\n"));
+    ASSERT_TRUE(writefile(envd + "/x.ini", "echo FROM-ENV\n"));
+    ASSERT_TRUE(writefile(init + "/palvex.ini", "echo FROM-INIT\n"));
+    ASSERT_TRUE(writefile(dpath + "/palvex.ini", "echo FROM-DPATH\n"));
+    ASSERT_TRUE(writefile(path + "/palvex.ini", "echo FROM-PATH\n"));
+    ASSERT_TRUE(writefile(yd + "/given.ini", "echo FROM-Y\n"));
     std::string syspath = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
     const std::string noline = "PALVEX_COM1=/nonexistent/palvex-test-line";
 
@@ -92,13 +92,11 @@ TEST(InitFile, BesideTheProgramWhenNothingElseIsFound)
     std::string base = scratch_dir();
     std::string bin = mkdirs(base + "/bin"), work = mkdirs(base + "/work");
     std::string prog = bin + "/palvex";
-    {
-        std::ifstream src(PALVEX_BIN, std::ios::binary);
-        std::ofstream dst(prog, std::ios::binary);
-        dst << src.rdbuf();
-    }
+    bool ok;
+    ASSERT_TRUE(writefile(prog, readfile(PALVEX_BIN, &ok)));
+    ASSERT_TRUE(ok);
     ASSERT_EQ(chmod(prog.c_str(), 0700), 0);
-    spit(bin + "/palvex.ini", "echo FROM-EXE\n");
+    ASSERT_TRUE(writefile(bin + "/palvex.ini", "echo FROM-EXE\n"));
     ptyproc p;
     p.env = {"INIT=", "DPATH=", "PALVEX_COM1=/nonexistent/palvex-test-line"};
     p.cwd = work;

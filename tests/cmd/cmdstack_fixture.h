@@ -2,6 +2,7 @@
 // The command-source stack in-process: the command language is initialised
 // once as at start-up (no initialisation file, no keyboard), standard
 // input is empty, and what the commands print is captured.
+#include "harness/fileio.h"
 #include "sys/console.h"
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -49,9 +50,13 @@ struct StackTest : ::testing::Test {
         ::testing::internal::CaptureStdout();
     }
 
+    // What the test printed, with gtest's own failure reports among it, is
+    // shown when the test failed.
     void TearDown() override
     {
-        out();
+        std::string s = out();
+        if (HasFailure())
+            std::fprintf(stderr, "%s", s.c_str());
     }
 
     static std::string out()
@@ -73,12 +78,7 @@ struct StackTest : ::testing::Test {
     {
         const char *dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
         std::string file = std::string(dir) + "/palvex-" + tag + "-" + std::to_string(getpid()) + ".cmd";
-        FILE *f = std::fopen(file.c_str(), "w");
-        EXPECT_NE(f, nullptr);
-        if (f) {
-            std::fputs(text, f);
-            std::fclose(f);
-        }
+        EXPECT_TRUE(writefile(file, text)) << file;
         return file;
     }
 

@@ -83,6 +83,31 @@ TEST_F(StackTest, MacroArguments)
     popall();
 }
 
+// Catches a second call with fewer arguments that still sees the first
+// call's \%2 and \%3 (the level is the same one both times).
+TEST_F(StackTest, FewerArgumentsTheSecondTime)
+{
+    define("show", "");
+    std::string n = "show";
+    int mx = mlookexact(macrotable, n.data(), nmacros);
+    struct {
+        const char *args;
+        int argc;
+        const char *two, *three;
+    } calls[] = {{"a b c", 4, "b", "c"}, {"x", 2, nullptr, nullptr}, {nullptr, 1, nullptr, nullptr}};
+    for (const auto &c : calls) {
+        SCOPED_TRACE(c.args ? c.args : "(none)");
+        ASSERT_EQ(dodo(mx, c.args), 1);
+        EXPECT_EQ(macroargc[maclvl], c.argc);
+        EXPECT_EQ(m_arg[maclvl][2] ? std::string(m_arg[maclvl][2]) : "(none)",
+                  c.two ? c.two : "(none)");
+        EXPECT_EQ(m_arg[maclvl][3] ? std::string(m_arg[maclvl][3]) : "(none)",
+                  c.three ? c.three : "(none)");
+        while (cmdlvl > 0)
+            parser(1);
+    }
+}
+
 // Catches the error rules of SET TAKE ERROR and SET MACRO ERROR: with the
 // flag a failing command ends its level and the rest does not run; without
 // it the level goes on.

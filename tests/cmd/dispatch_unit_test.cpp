@@ -93,14 +93,16 @@ TEST(CommandRows, EachCommandHasTheClassItMustHave)
                     "mmove"}},
         {AC_LINE, {"output", "transmit", "script", "apc"}},
         {AC_OPEN, {"open"}},
+        {AC_WRITE, {"write", "write-line"}},
+        {AC_SET, {"set"}},
         {AC_FREE, {"bye", "clear", "close", "connect", "cd", "define", "echo", "exit", "finish",
-                   "help", "input", "pause", "quit", "remote", "set", "show", "space",
+                   "help", "input", "pause", "quit", "remote", "show", "space",
                    "statistics", "take", "dial", "comment", "hangup", "if", ":", "goto", "end",
                    "stop", "do", "pwd", "test", "ask", "askq", "assign", "reinput", "increment",
-                   "decrement", "else", "wait", "version", "write", "return", "read", "declare",
+                   "decrement", "else", "wait", "version", "return", "read", "declare",
                    "for", "while", "xif", "z", "e-packet", "bug", "redial", "_getargs",
                    "_putargs", "getok", "telnet", "_assign", "_define", "introduction", "check",
-                   "msleep", "news", "write-line", "minput", "getc", "evaluate", "forward",
+                   "msleep", "news", "minput", "getc", "evaluate", "forward",
                    "updates", "beep"}},
     };
     int stated = 0;
@@ -174,6 +176,9 @@ TEST_F(ApcGuard, RefusesCommandsThatRunProgramsOrWriteFiles)
         "msend debug.log", "mmove debug.log", "log session x.log", "receive",
         "get file",       "translate debug.log ascii ascii out", "server",
         "open write f",   "open append f",   "open !write cat", "open !read ls",
+        "write file x",   "write-line debug-log x", "write session-log x",
+        "writeln transaction-log x", "write \\fupper(f) x", "set debug on", "set printer x",
+        "set prin x",
     };
     for (const char *cmd : refused) {
         SCOPED_TRACE(cmd);
@@ -198,7 +203,7 @@ TEST_F(ApcGuard, EveryRowOfAGuardedClassIsRefused)
         if (r.apc == AC_FREE)
             continue;
         std::string text = cmdword(r.cx);
-        text += r.apc == AC_OPEN ? " write " + made : " " + made;
+        text += r.apc == AC_OPEN ? " write " + made : r.apc == AC_SET ? " printer " + made : " " + made;
         SCOPED_TRACE(text);
         success = 1;
         std::string log = runapc(text);
@@ -211,7 +216,9 @@ TEST_F(ApcGuard, EveryRowOfAGuardedClassIsRefused)
 // Catches a guard that also stops the harmless commands.
 TEST_F(ApcGuard, LetsOtherCommandsRun)
 {
-    const char *allowed[] = {"echo hello", "open read f", "comment x", "test"};
+    const char *allowed[] = {"echo hello", "open read f", "comment x", "test",
+                             "write screen hi", "write error hi", "write-line sys$output hi",
+                             "set input echo off", "set de 1"};
     for (const char *cmd : allowed) {
         SCOPED_TRACE(cmd);
         std::string log = runapc(cmd);

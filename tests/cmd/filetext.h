@@ -1,28 +1,8 @@
 #pragma once
-// Whole-file reads and writes for the tests that check what a command left
-// on disk.
-#include <sys/stat.h>
-
-#include <fstream>
-#include <sstream>
+// The dispatcher tests' names for the kit's whole-file helpers.
 #include <string>
 
-inline std::string slurp(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+#include "harness/fileio.h"
 
-inline void spit(const std::string &path, const std::string &text)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
-
-inline bool exists(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
+inline std::string slurp(const std::string &path) { return readfile(path); }
+inline void spit(const std::string &path, const std::string &text) { writefile(path, text); }

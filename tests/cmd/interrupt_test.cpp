@@ -44,7 +44,6 @@ void busyfile(const spinerun &r, const std::string &name)
 void interruptbusy(ptyproc &p)
 {
     ASSERT_TRUE(p.expect("wwww", 5000)) << p.output();
-    usleep(300000);
     p.interrupt();
     ASSERT_TRUE(p.expect("^C...", 10000)) << p.output().substr(p.output().size() - 500);
     ASSERT_TRUE(p.expect("Palvex>", 10000));
@@ -70,7 +69,7 @@ TEST(Interrupt, AtThePrompt)
     r.startpty(p, {"-Y"});
     ASSERT_TRUE(p.expect("Palvex>", 5000)) << p.output();
     p.type("echo half");
-    p.drain(200);
+    ASSERT_TRUE(p.expect("echo half", 5000)) << p.output();
     p.interrupt();
     ASSERT_TRUE(p.expect("^C...", 5000)) << p.output();
     size_t at = p.output().size();

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "cmd/log.h"
-#include "filetext.h"
+#include "harness/fileio.h"
 #include "harness/pty.h"
 #include "sys/files/files.h"
 
@@ -36,7 +36,7 @@ std::string written(int fn, int *flag, Writer w)
     w();
     *flag = 0;
     EXPECT_EQ(zclosefn(fn), 1);
-    return slurp(path);
+    return readfile(path);
 }
 
 // Catches records formatted with the wrong punctuation, the wrong character

@@ -27,7 +27,7 @@ struct MacroTable : ::testing::Test {
         initvars();
         maclvl = -1;
         apc_running = 0;
-        apc_setting = 1;
+        setdefaults();
     }
     void TearDown() override
     {

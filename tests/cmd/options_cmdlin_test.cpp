@@ -4,10 +4,10 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pty.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "harness/ptypair.h"
 #include "cmd/cmdline.h"
 #include "cmd/settings.h"
 #include "harness/pty.h"
@@ -62,9 +62,9 @@ TEST(Cmdlin, SendListHoldsExactlyTheFiles)
 // Catches -l that follows -j opening the device as a network host.
 TEST(Cmdlin, LineAfterHostIsSerial)
 {
-    int master, slave;
-    char name[128];
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ptypair pty;
+    ASSERT_TRUE(pty.open(false));
+    const char *name = pty.name.c_str();
     modemtype = -1;        // what -j left
     netconn = 1;
     words w({"palvex", "-l", name});
@@ -75,16 +75,15 @@ TEST(Cmdlin, LineAfterHostIsSerial)
     EXPECT_EQ(local, 1);
     EXPECT_EQ(ttnotopen(), 0);
     ttclose();
-    close(slave);
-    close(master);
 }
 
 // Catches an inherited handle (-l _N) that does not reach the line layer
 // as the handle number.
 TEST(Cmdlin, InheritedHandle)
 {
-    int master, slave;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ptypair pty;
+    ASSERT_TRUE(pty.open(false));
+    int slave = pty.slave;
     std::string word = "_" + std::to_string(slave);
     modemtype = 0;
     words w({"palvex", "-l", word});
@@ -94,8 +93,6 @@ TEST(Cmdlin, InheritedHandle)
     EXPECT_EQ(ttyfd, slave);
     ttclose();
     EXPECT_NE(fcntl(slave, F_GETFD), -1);    // an inherited handle stays open
-    close(slave);
-    close(master);
 }
 
 }

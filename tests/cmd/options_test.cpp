@@ -188,8 +188,7 @@ TEST(Options, DebugLogFromTheFirstScan)
 {
     spinerun r;
     EXPECT_EQ(r.run({"-d", "-Y"}, "exit 5\n"), 5);
-    std::ifstream f(r.path("debug.log"));
-    std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string log = readfile(r.path("debug.log"));
     EXPECT_TRUE(inorder(log, {"Debug Log [Palvex 1.0]", "main argc after prescan()=3", "KbdHandlerInit called",
                               "doexit exitstat=5", "Palvex EXIT status=5"}))
         << log;
@@ -208,8 +207,7 @@ TEST(Options, FatalAfterAFailedSend)
     r.file("a", "some text\n");
     r.file("init.ini", "log transactions t.log\nsend a\n");
     EXPECT_EQ(r.run({"-y", "init.ini", "-Q"}, ""), 3) << r.out;
-    std::ifstream f(r.path("t.log"));
-    std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string log = readfile(r.path("t.log"));
     EXPECT_TRUE(inorder(log, {"Transaction Log: Palvex 1.0\n",
                               "Fatal: \"-Q\" - invalid command-line option, type \"palvex -h\" for help\n",
                               "Transaction Log Closed\n"}))

@@ -1,7 +1,7 @@
 // The field parsers: keywords, words, numbers, texts, confirmation, and the
 // backslash-number helpers; results and the system's messages.
 #include "parser_fixture.h"
-#include "parser_table.h"
+#include "cmd/dispatch.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ std::string col(const std::string &w)
 
 int cmdword(const char *tok = nullptr, cmevalfn f = nullptr)
 {
-    return cmkey2(cmdtab, ncmd, "Command", "", tok, f);
+    return cmkey2(cmdtab, ncmds, "Command", "", tok, f);
 }
 
 // Catches ? help that lists hidden entries, lists the wrong words or not
@@ -283,7 +283,7 @@ TEST_F(ParserTest, OverlongWordIsRefused)
     EXPECT_EQ(cmfld("", "", &s, nullptr), CM_REPORTED);
     EXPECT_EQ(out(), "\a?Field too long, maximum length: 255.\n");
     text(std::string(300, 'w') + "\r");
-    EXPECT_EQ(cmkey(cmdtab, ncmd, "", "", nullptr), CM_REPORTED);
+    EXPECT_EQ(cmkey(cmdtab, ncmds, "", "", nullptr), CM_REPORTED);
     evalvalue = "";
     std::string big(300, 'v');
     evalvalue = big.c_str();

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "harness/asuser.h"
 #include "harness/pty.h"
 #include "sys/files/files.h"
 
@@ -110,15 +111,18 @@ TEST_F(FileFields, SingleMatchCanBeWalked)
     EXPECT_STREQ(name, "three.txt");
 }
 
+// Catches a file that cannot be read taken as an input file; the field runs
+// as an ordinary user, since root reads every file.
 TEST_F(FileFields, UnreadableFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     ASSERT_EQ(chmod("one.txt", 0), 0);
     text("one.txt\r");
-    char *s;
-    int wild;
-    EXPECT_EQ(cmifile("", "", &s, &wild, nullptr), CM_REPORTED);
+    int r = asuser([] {
+        char *s;
+        int wild;
+        return cmifile("", "", &s, &wild, nullptr) == CM_REPORTED ? 0 : 1;
+    });
+    EXPECT_EQ(r, 0) << "the field was taken (1) or the user could not be changed (-1)";
     EXPECT_EQ(out(), "?Read permission denied - one.txt\n");
 }
 

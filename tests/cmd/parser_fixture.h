@@ -30,10 +30,9 @@ struct ParserTest : ::testing::Test {
 
     void SetUp() override
     {
+        setdefaults();
         conkbd = 1;
         whatdoing = 32;
-        cmdmask = 0x7F;
-        tt_bell = 1;
         on_recall = 1;
         cmsetquote(1);
         conevent ev;

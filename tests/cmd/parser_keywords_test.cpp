@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "cmd/parser.h"
-#include "parser_table.h"
+#include "cmd/dispatch.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST(Kwlookup, CommandTableAsStored)
         SCOPED_TRACE(c.word);
         std::string w = c.word;
         int x = -1;
-        EXPECT_EQ(kwlookup(cmdtab, w.data(), ncmd, &x), c.value);
+        EXPECT_EQ(kwlookup(cmdtab, w.data(), ncmds, &x), c.value);
         if (c.entry) {
             ASSERT_GE(x, 0);
             EXPECT_STREQ(cmdtab[x].keyword, c.entry);
@@ -56,7 +56,7 @@ TEST(Kwlookup, CommandTableAsStored)
 TEST(Kwlookup, LowerCasesTheWordInPlace)
 {
     char w[] = "CONNECT";
-    EXPECT_EQ(kwlookup(cmdtab, w, ncmd, nullptr), 3);
+    EXPECT_EQ(kwlookup(cmdtab, w, ncmds, nullptr), 3);
     EXPECT_STREQ(w, "connect");
 }
 
@@ -65,7 +65,7 @@ TEST(Kwlookup, EmptyTableOrWord)
     char w[] = "x";
     char e[] = "";
     EXPECT_EQ(kwlookup(cmdtab, w, 0, nullptr), -3);
-    EXPECT_EQ(kwlookup(cmdtab, e, ncmd, nullptr), -3);
+    EXPECT_EQ(kwlookup(cmdtab, e, ncmds, nullptr), -3);
     const kwentry one[] = {{"only", 7, 0}};
     char o[] = "o";
     EXPECT_EQ(kwlookup(one, o, 1, nullptr), 7);
@@ -82,11 +82,11 @@ TEST(Kwexact, OnlyWholeKeywords)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.word);
-        EXPECT_EQ(kwexact(cmdtab, c.word, ncmd), c.value);
+        EXPECT_EQ(kwexact(cmdtab, c.word, ncmds), c.value);
     }
     EXPECT_EQ(kwexact(cmdtab, "connect", 0), -3);
     const char *word = "EXIT";
-    EXPECT_EQ(kwexact(cmdtab, word, ncmd), 11);
+    EXPECT_EQ(kwexact(cmdtab, word, ncmds), 11);
 }
 
 TEST(Xxstrcmp, CaseFoldedAndBounded)

@@ -10,86 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "spine_env.h"
+#include "scriptcase.h"
 
 namespace {
-
-enum { KBD = 1, TAKE = 2, CL = 4, ALL = KBD | TAKE | CL };
-
-struct scriptcase {
-    const char *name;
-    unsigned sources;
-    std::vector<std::string> lines;
-    std::vector<std::string> want;
-};
-
-// The output as lines, without prompts, bells and empty lines.
-std::vector<std::string> outlines(const std::string &out)
-{
-    std::vector<std::string> v;
-    std::string cur;
-    auto flush = [&] {
-        static const std::string pr = "Palvex>";
-        while (cur.compare(0, pr.size(), pr) == 0)
-            cur.erase(0, pr.size());
-        if (!cur.empty())
-            v.push_back(cur);
-        cur.clear();
-    };
-    for (char c : out) {
-        if (c == '\r' || c == '\n')
-            flush();
-        else if (c != '\a')
-            cur += c;
-    }
-    flush();
-    return v;
-}
-
-std::string joined(const std::vector<std::string> &lines, const char *sep)
-{
-    std::string s;
-    for (size_t i = 0; i < lines.size(); i++)
-        s += (i ? sep : "") + lines[i];
-    return s;
-}
-
-std::string shown(const std::vector<std::string> &v)
-{
-    std::string s;
-    for (const auto &l : v)
-        s += "  [" + l + "]\n";
-    return s;
-}
-
-// Runs the case from each of its sources and compares the lines.
-void runcase(const scriptcase &c, void (*prepare)(spinerun &) = nullptr)
-{
-    static const struct {
-        unsigned source;
-        const char *name;
-    } sources[] = {{KBD, "standard input"}, {TAKE, "command file"}, {CL, "-C text"}};
-    for (const auto &s : sources) {
-        if (!(c.sources & s.source))
-            continue;
-        SCOPED_TRACE(std::string(c.name) + " from " + s.name);
-        spinerun r;
-        if (prepare)
-            prepare(r);
-        int status;
-        if (s.source == KBD) {
-            status = r.run({"-Y", "-H"}, joined(c.lines, "\n") + "\n");
-        } else if (s.source == TAKE) {
-            r.file("s.cmd", joined(c.lines, "\n") + "\n");
-            status = r.run({"-Y", "-H"}, "take s.cmd\n");
-        } else {
-            status = r.run({"-Y", "-H", "-C", joined(c.lines, ",")}, "");
-        }
-        EXPECT_GE(status, 0) << "the program did not end";
-        std::vector<std::string> got = outlines(r.out);
-        EXPECT_EQ(got, c.want) << "got:\n" << shown(got) << "want:\n" << shown(c.want);
-    }
-}
 
 // Catches a notation that is not replaced, or replaced by the wrong value,
 // in a field evaluated by a real command.

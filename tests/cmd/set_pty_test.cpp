@@ -8,35 +8,16 @@
 #include <array>
 #include <cstdio>
 #include <fcntl.h>
-#include <pty.h>
 #include <string>
 #include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "harness/ptypair.h"
 #include "spine_env.h"
 
 namespace {
 
-struct ttypair {
-    int master = -1, slave = -1;
-    std::string name;
-    bool open()
-    {
-        char n[128];
-        if (openpty(&master, &slave, n, nullptr, nullptr) != 0)
-            return false;
-        name = n;
-        return true;
-    }
-    ~ttypair()
-    {
-        if (master >= 0)
-            close(master);
-        if (slave >= 0)
-            close(slave);
-    }
-};
 
 // What stty says of the device.
 std::string stty(const std::string &dev)
@@ -57,11 +38,11 @@ std::string stty(const std::string &dev)
 struct atkeyboard : ::testing::Test {
     spinerun env;
     ptyproc user;
-    ttypair line;
+    ptypair line;
 
     void SetUp() override
     {
-        ASSERT_TRUE(line.open());
+        ASSERT_TRUE(line.open(false));
     }
 
     void start(const std::vector<std::string> &args = {"-Y"})
@@ -107,8 +88,8 @@ TEST_F(atkeyboard, SpeedReachesThePort)
 // The names SET LINE knows, and each open failure in the system's words.
 TEST_F(atkeyboard, LineNames)
 {
-    ttypair two;
-    ASSERT_TRUE(two.open());
+    ptypair two;
+    ASSERT_TRUE(two.open(false));
     env.env.push_back("PALVEX_COM2=" + two.name);
     env.env.push_back("PALVEX_COM3=" + line.name);
     start();
@@ -135,8 +116,8 @@ TEST_F(atkeyboard, LineNames)
 // A line handed down by the parent as an open handle.
 TEST(InheritedLine, ByHandle)
 {
-    ttypair line;
-    ASSERT_TRUE(line.open());
+    ptypair line;
+    ASSERT_TRUE(line.open(false));
     int h = dup2(line.slave, 40);
     ASSERT_EQ(h, 40);
     spinerun r;

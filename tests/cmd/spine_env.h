@@ -3,9 +3,11 @@
 // default line is a device that does not exist (so the program starts in
 // remote mode on its own console), and home and working directory are a
 // fresh directory of the test's own.
-#include <fstream>
 #include <string>
 #include <vector>
+#include <gtest/gtest.h>
+
+#include "harness/fileio.h"
 #include "harness/pty.h"
 
 // True when each text appears in out after the one before it.
@@ -30,8 +32,8 @@ struct spinerun {
 
     void file(const std::string &name, const std::string &text) const
     {
-        std::ofstream f(path(name), std::ios::binary);
-        f << text;
+        if (!writefile(path(name), text))
+            ADD_FAILURE() << "cannot write " << path(name);
     }
 
     int run(const std::vector<std::string> &args, const std::string &input = "", int ms = 10000)

@@ -67,8 +67,7 @@ TEST(Startup, FrontEndOptionSeenByTheKeyboardThread)
     ptyproc p;
     r.startpty(p, {"-Y", "-P"});
     ASSERT_TRUE(p.expect("Palvex>", 5000)) << p.output();
-    p.drain(200);
-    EXPECT_NE(p.output().find("Make sure Palvex PM is running."), std::string::npos) << p.output();
+    EXPECT_TRUE(p.shows("Make sure Palvex PM is running.")) << p.output();
     p.type("echo keys work\r");
     EXPECT_TRUE(p.expect("keys work", 5000)) << p.output();
     p.type("exit\r");

@@ -1,6 +1,7 @@
 // DIAL, REDIAL and HANGUP through the real program, its line a modem of the
 // tests' own: the bytes each kind of modem receives, the replies taken as a
 // completed call, the messages, Ctrl-C and time-outs during a dial.
+#include "harness/fileio.h"
 #include "dialrun.h"
 
 #include <chrono>
@@ -8,7 +9,6 @@
 
 namespace {
 
-using clk = std::chrono::steady_clock;
 
 struct kindcase {
     const char *option;      // the -m word
@@ -233,11 +233,11 @@ TEST(DialCommand, EveryInitTimeoutFires)
     ASSERT_TRUE(r.start(m, "microcom")) << r.p.output();
     for (int i = 0; i < 2; i++) {
         SCOPED_TRACE(i);
-        auto t0 = clk::now();
+        long t0 = mono_ms();
         ASSERT_TRUE(r.run(i ? "redial" : "dial 5551234",
                           "DIAL Failure: Timed out while trying to initialize modem.", 20000))
             << r.p.output();
-        long ms = (long)std::chrono::duration_cast<std::chrono::milliseconds>(clk::now() - t0).count();
+        long ms = mono_ms() - t0;
         EXPECT_GE(ms, 3000);
         ASSERT_TRUE(r.p.expect("Palvex>"));
     }
@@ -291,10 +291,7 @@ TEST(DialCommand, DirectoryStatusAndShow)
     m.hayes({});
     ASSERT_TRUE(m.start());
     dialrun r;
-    {
-        std::ofstream f(r.dir + "/phones.dir");
-        f << "work 123\nbusy 456\n";
-    }
+    ASSERT_TRUE(writefile(r.dir + "/phones.dir", "work 123\nbusy 456\n"));
     ASSERT_TRUE(r.start(m, "hayes")) << r.p.output();
     ASSERT_TRUE(r.run("set dial directory phones.dir", "Palvex>"));
     ASSERT_TRUE(r.run("dial work", " Call complete.")) << r.p.output();

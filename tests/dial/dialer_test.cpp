@@ -11,7 +11,6 @@
 
 namespace {
 
-using clk = std::chrono::steady_clock;
 
 // Catches a time-out that forgets the number's length, its pauses or the
 // PEP allowance, a DIAL TIMEOUT setting that does not win, and a
@@ -89,9 +88,9 @@ TEST_F(DialTest, EveryDialTimeoutFiresAndTheCallersHandlersComeBack)
         sig_install(SR_ALARM, sentinel_alarm);
         sig_install(SR_INT, sentinel_int);
         size_t at = m.received().size();
-        auto t0 = clk::now();
+        long t0 = mono_ms();
         EXPECT_EQ(dial("5551234"), 0);
-        EXPECT_GE(msince(t0), 2000);
+        EXPECT_GE((mono_ms() - t0), 2000);
         EXPECT_EQ(dialstatus, DIA_TIMEOUT);
         EXPECT_TRUE(shows("DIAL Failure: DIAL TIMEOUT interval expired.\n")) << out;
         EXPECT_TRUE(m.waitfor("ATD5551234\r\r", 2000, at)) << m.received();

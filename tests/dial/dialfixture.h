@@ -31,22 +31,10 @@ struct DialTest : ::testing::Test {
 
     void SetUp() override
     {
-        local = 1;
-        netconn = 0;
+        setdefaults();
         speed = 9600;
-        parity = 0;
-        flow = 0;
-        quiet = 0;
-        duplex = 0;
-        carrierwatch = 2;
         modemtype = MDM_HAYES;
         dial_hangup = 0;
-        dial_errcorr = 1;
-        dial_mdmhangup = 1;
-        dial_display = 0;
-        dial_spdmatch = 0;
-        dial_spoof = 0;
-        dial_timeout = 0;
         dialstatus = -1;
         augmdmtyp = 0;
     }
@@ -102,11 +90,6 @@ struct DialTest : ::testing::Test {
     bool shows(const std::string &text) const { return out.find(text) != std::string::npos; }
 };
 
-inline long msince(std::chrono::steady_clock::time_point t0)
-{
-    return (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
-        .count();
-}
 
 // A Hayes-style modem that takes every command and answers the dial with result.
 inline std::vector<simrule> atrules(const std::string &result)

@@ -1,6 +1,7 @@
 // The dialing directory: lookup by exact name then by prefix, the entry's
 // speed and parity, lines that must not become entries, and DIAL and
 // REDIAL through the command loop with a directory set.
+#include "harness/fileio.h"
 #include "dialfixture.h"
 
 #include <fstream>
@@ -20,17 +21,14 @@ struct Directory : DialTest {
     {
         DialTest::SetUp();
         std::string longline = std::string(4090, 'x') + " long 999\n";
-        std::ofstream f(name, std::ios::binary);
-        f << "work 123\n"
-          << "workshop 456\n"
-          << "home 555-1234 2400 e  \t\r\n"
-          << "{my office} {555 9876} = o\n"
-          << "lonely\n"
-          << "fast 777 96x00\n"
-          << longline
-          << "\n"
-          << "after 888\n";
-        f.close();
+        ASSERT_TRUE(writefile(name, "work 123\n"
+                                    "workshop 456\n"
+                                    "home 555-1234 2400 e  \t\r\n"
+                                    "{my office} {555 9876} = o\n"
+                                    "lonely\n"
+                                    "fast 777 96x00\n" +
+                                        longline + "\n"
+                                    "after 888\n"));
         dial_dirfp = std::fopen(name.c_str(), "r");
         ASSERT_NE(dial_dirfp, nullptr);
         setstr(&dial_dirname, name.c_str());

@@ -7,17 +7,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
-modemsim::modemsim() : t0(std::chrono::steady_clock::now()) {}
+modemsim::modemsim() : t0(mono_ms()) {}
 
 modemsim::~modemsim()
 {
     drop();
-    if (slave >= 0)
-        close(slave);
 }
 
 void modemsim::drop()
@@ -30,26 +27,21 @@ void modemsim::drop()
         th.join();
     if (master >= 0)
         close(master);
-    master = -1;
+    master = pty.master = -1;
 }
 
 long modemsim::now() const
 {
-    return (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
-        .count();
+    return mono_ms() - t0;
 }
 
 bool modemsim::start()
 {
-    if (openpty(&master, &slave, slavepath, nullptr, nullptr) != 0)
-        return false;
     // Raw from the start, so nothing the program sends comes back before it sets the line up.
-    termios t;
-    if (tcgetattr(slave, &t) != 0)
+    if (!pty.open())
         return false;
-    cfmakeraw(&t);
-    if (tcsetattr(slave, TCSANOW, &t) != 0)
-        return false;
+    master = pty.master;
+    slave = pty.slave;
     lastrx = now();
     th = std::thread([this] {
         // Signals belong to the program's main thread.

@@ -24,6 +24,9 @@
 #include <thread>
 #include <vector>
 
+#include "harness/clock.h"
+#include "harness/ptypair.h"
+
 struct simbyte {
     unsigned char c;
     long ms;                 // since the simulator started
@@ -56,7 +59,7 @@ struct modemsim {
     void rules(const std::vector<simrule> &r);
     void onhangup(const std::string &reply);
     bool start();
-    const char *path() const { return slavepath; }
+    const char *path() const { return pty.name.c_str(); }
 
     std::string received();
     std::vector<simbyte> log();
@@ -78,8 +81,8 @@ private:
     void watchline(long now);
     long now() const;
 
+    ptypair pty;
     int master = -1, slave = -1;
-    char slavepath[128] = {0};
     std::thread th;
     bool stopping = false;
 
@@ -103,5 +106,5 @@ private:
     std::string since;       // rules: received since the last rule fired
     std::vector<std::pair<long, std::string>> pending;   // replies due at a time
     bool lineatzero = false;
-    std::chrono::steady_clock::time_point t0;
+    long t0;                 // mono_ms at construction
 };

@@ -4,7 +4,6 @@
 
 namespace {
 
-using clk = std::chrono::steady_clock;
 
 struct Replies : DialTest {
     void SetUp() override
@@ -57,9 +56,9 @@ TEST_F(Replies, GetokReadsTheAnswer)
         sig_install(SR_ALARM, sentinel_alarm);
         augmdmtyp = c.type;
         says(c.in);
-        auto t0 = clk::now();
+        long t0 = mono_ms();
         int r = getok(c.timo, c.strict);
-        long ms = msince(t0);
+        long ms = (mono_ms() - t0);
         EXPECT_EQ(r, c.result);
         EXPECT_EQ((augmdmtyp & MDM_NUMERIC) != 0, c.numeric != 0);
         EXPECT_EQ(mdmecho, c.echo);

@@ -1,5 +1,9 @@
 #include "harness/pty.h"
 
+#include "harness/clock.h"
+#include "harness/child.h"
+#include "harness/ptypair.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -12,12 +16,6 @@
 #include <time.h>
 #include <unistd.h>
 
-static long now_ms()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
 
 static void exec_child(const std::vector<std::string> &args, const char *prog,
                        const std::vector<std::string> &env, const std::string &cwd)
@@ -80,45 +78,16 @@ void ptyproc::esc()
     drain(150);
 }
 
-// Reads what is available within ms; false when the child's side closed.
-static bool read_some(int fd, std::string &out, int ms)
-{
-    pollfd pfd{fd, POLLIN, 0};
-    int r = poll(&pfd, 1, ms);
-    if (r < 0)
-        return errno == EINTR;
-    if (r == 0)
-        return true;
-    char buf[4096];
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR)
-        return true;
-    if (n <= 0)
-        return false;
-    out.append(buf, (size_t)n);
-    return true;
-}
-
 bool ptyproc::expect(const std::string &text, int ms)
 {
-    long end = now_ms() + ms;
-    for (;;) {
-        size_t at = out.find(text, seen);
-        if (at != std::string::npos) {
-            seen = at + text.size();
-            return true;
-        }
-        long left = end - now_ms();
-        if (left <= 0)
-            return false;
-        if (!read_some(master, out, (int)left)) {
-            at = out.find(text, seen);
-            if (at == std::string::npos)
-                return false;
-            seen = at + text.size();
-            return true;
-        }
-    }
+    size_t at = std::string::npos;
+    if (readuntil(master, out, [&](const std::string &s) {
+            at = s.find(text, seen);
+            return at != std::string::npos;
+        }, ms) <= 0)
+        return false;
+    seen = at + text.size();
+    return true;
 }
 
 bool ptyproc::absent(const std::string &text, int ms)
@@ -127,16 +96,16 @@ bool ptyproc::absent(const std::string &text, int ms)
     return out.find(text, seen) == std::string::npos;
 }
 
+bool ptyproc::shows(const std::string &text, int ms)
+{
+    return readuntil(master, out, [&](const std::string &s) {
+        return s.find(text) != std::string::npos;
+    }, ms) > 0;
+}
+
 void ptyproc::drain(int ms)
 {
-    long end = now_ms() + ms;
-    for (;;) {
-        long left = end - now_ms();
-        if (left <= 0)
-            return;
-        if (!read_some(master, out, (int)left))
-            return;
-    }
+    readuntil(master, out, [](const std::string &) { return false; }, ms);
 }
 
 void ptyproc::interrupt()
@@ -169,7 +138,8 @@ int ptyproc::wait_exit(int ms)
 {
     if (pid <= 0)
         return -1;
-    long end = now_ms() + ms;
+    // Its output is read meanwhile, so a program that writes a lot is not stuck.
+    long end = mono_ms() + ms;
     for (;;) {
         int st;
         pid_t r = waitpid(pid, &st, WNOHANG);
@@ -178,24 +148,21 @@ int ptyproc::wait_exit(int ms)
             drain(50);
             return exit_code(st);
         }
-        if (now_ms() >= end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &st, 0);
+        if (mono_ms() >= end) {
+            endchild(pid);
             pid = -1;
             return -1;
         }
-        if (!read_some(master, out, 20))
-            usleep(10000);     // the pty closed before the process was reaped
+        // the pty may close before the process is reaped
+        if (readuntil(master, out, [](const std::string &) { return false; }, 20) < 0)
+            usleep(10000);
     }
 }
 
 ptyproc::~ptyproc()
 {
-    if (pid > 0) {
-        kill(pid, SIGKILL);
-        int st;
-        waitpid(pid, &st, 0);
-    }
+    if (pid > 0)
+        endchild(pid);
     if (master >= 0)
         close(master);
 }
@@ -233,11 +200,11 @@ int runpiped(const std::vector<std::string> &args, const std::string &input, std
         close(wfd);
         wfd = -1;
     }
-    long end = now_ms() + ms;
+    long end = mono_ms() + ms;
     output.clear();
     bool open_out = true;
     while (open_out) {
-        long left = end - now_ms();
+        long left = end - mono_ms();
         if (left <= 0)
             break;
         pollfd p[2] = {{outp[0], POLLIN, 0}, {wfd, POLLOUT, 0}};
@@ -267,19 +234,8 @@ int runpiped(const std::vector<std::string> &args, const std::string &input, std
     if (wfd >= 0)
         close(wfd);
     close(outp[0]);
-    int st = 0;
-    for (;;) {
-        pid_t r = waitpid(pid, &st, WNOHANG);
-        if (r == pid)
-            break;
-        if (now_ms() >= end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &st, 0);
-            return -1;
-        }
-        usleep(10000);
-    }
-    return exit_code(st);
+    long left = end - mono_ms();
+    return waitchild(pid, left > 0 ? left : 0);
 }
 
 std::string scratch_dir()

@@ -9,6 +9,8 @@
 //   p.expect("Palvex>", 5000);       read until the text shows after the previous match;
 //                                    false on time-out (or when the program's side closed)
 //   p.absent("?", 300)               true when the text does not show within 300 ms
+//   p.shows("text", 5000)            true once the text is anywhere in the output, matched
+//                                    before or not (reading for at most 5000 ms)
 //   p.output()                       everything read so far; p.fresh() what follows the
 //                                    last match
 //   p.pause(ms)                      read whatever arrives within ms
@@ -58,6 +60,7 @@ struct ptyproc {
     void esc();
     bool expect(const std::string &text, int ms = 5000);
     bool absent(const std::string &text, int ms);
+    bool shows(const std::string &text, int ms = 5000);
     void drain(int ms);             // read whatever arrives within ms
     void pause(int ms) { drain(ms); }
     const std::string &output() const { return out; }

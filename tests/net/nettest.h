@@ -22,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "harness/clock.h"
 #include "cmd/settings.h"
 #include "net/binding.h"
 #include "net/netline.h"
@@ -96,9 +97,9 @@ struct listener {
 inline std::string readn(int fd, size_t n, int ms)
 {
     std::string got;
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    long end = mono_ms() + ms;
     while (got.size() < n) {
-        int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        int left = (int)(end - mono_ms());
         pollfd p = {fd, POLLIN, 0};
         if (left <= 0 || poll(&p, 1, left) != 1)
             break;
@@ -142,14 +143,9 @@ struct netfixture : testing::Test {
     {
         ASSERT_TRUE(bindsockets()) << tcpdllstatus;
         ttclose();
-        nettypesel = NT_TCPIP;
-        tn_binmode = 0;
-        tn_duplex = 1;
-        tn_termtype = nullptr;
-        tt_type = 5;
+        setdefaults();
         tt_rows = tt_cols = -1;
         quiet = 1;
-        tcpsrvaddr[0] = '\0';
     }
     void TearDown() override
     {

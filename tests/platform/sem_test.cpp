@@ -4,14 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "harness/clock.h"
 #include "platform/sem.h"
-
-using clk = std::chrono::steady_clock;
-
-static long since_ms(clk::time_point t0)
-{
-    return (long)std::chrono::duration_cast<std::chrono::milliseconds>(clk::now() - t0).count();
-}
 
 // Catches a limit that is ignored (returns at once or never), a wait that
 // reports a time-out as success, or an event that forgets a post.
@@ -19,9 +13,9 @@ TEST(EventSem, WaitsUntilPostedOrTheLimit)
 {
     hev h;
     ASSERT_EQ(event_create(&h, 0), SEM_OK);
-    auto t0 = clk::now();
+    long t0 = mono_ms();
     EXPECT_EQ(event_wait(h, 40), SEM_TIMEOUT);
-    EXPECT_GE(since_ms(t0), 40);
+    EXPECT_GE(mono_ms() - t0, 40);
     EXPECT_EQ(event_wait(h, 0), SEM_TIMEOUT);
 
     // A post stays until a reset: every wait meanwhile passes.

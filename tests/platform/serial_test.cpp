@@ -2,6 +2,8 @@
 // the one-pass reads and writes with their time-outs and end-of-file.
 #include <gtest/gtest.h>
 
+#include "harness/clock.h"
+#include "harness/ptyfixture.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
 
@@ -9,8 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pty.h>
 #include <string>
+#include <termios.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -41,16 +43,7 @@ TEST(serial, LineNamesToDevices)
     }
 }
 
-struct serpty : ::testing::Test {
-    int master = -1, slave = -1;
-    char path[128];
-    void SetUp() override { ASSERT_EQ(openpty(&master, &slave, path, nullptr, nullptr), 0); }
-    void TearDown() override
-    {
-        close(master);
-        close(slave);
-    }
-};
+using serpty = ptytest;
 
 TEST_F(serpty, OpenTakesAnExclusiveLock)
 {
@@ -89,7 +82,8 @@ TEST_F(serpty, WriteThatMovesNothingTimesOut)
     int err;
     int fd = ser_open(path, &err);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(ser_setline(fd, 0), 0);
+    ASSERT_EQ(ser_stageline(fd, 0), 0);
+    ASSERT_EQ(ser_apply(fd), 0);
     std::string chunk(4096, 'w');
     int total = 0;
     for (;;) {
@@ -102,14 +96,81 @@ TEST_F(serpty, WriteThatMovesNothingTimesOut)
     }
     EXPECT_EQ(errno, ETIMEDOUT);
     EXPECT_GT(total, 0);
-    auto t0 = std::chrono::steady_clock::now();
+    long t0 = mono_ms();
     EXPECT_EQ(ser_write(fd, "x", 1, 200), 0);
-    long ms = (long)std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::steady_clock::now() - t0).count();
+    long ms = mono_ms() - t0;
     EXPECT_GE(ms, 190);
     EXPECT_LT(ms, 2000);
     EXPECT_EQ(ser_outheld(fd), 1);
+    ser_restore(fd);
     ser_close(fd);
+}
+
+// Catches a stage that writes the port at once, an apply that starts from
+// settings the port no longer holds, a failed step that leaks into the next
+// apply, and an original lost after several applies.
+TEST_F(serpty, SettingsAreStagedThenAppliedInOneStep)
+{
+    termios orig;
+    ASSERT_EQ(tcgetattr(slave, &orig), 0);
+    ASSERT_EQ(ser_save(slave), 0);
+    ASSERT_EQ(ser_stagespeed(slave, 19200), 0);
+    ASSERT_EQ(ser_stageline(slave, 2), 0);
+    ASSERT_EQ(ser_stageflow(slave, SFLOW_RTSCTS), 0);
+    ASSERT_EQ(ser_stagelocal(slave, 1), 0);
+    termios t;
+    ASSERT_EQ(tcgetattr(master, &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), cfgetospeed(&orig)) << "a stage reached the port";
+    EXPECT_EQ(t.c_lflag, orig.c_lflag);
+    ASSERT_EQ(ser_apply(slave), 0);
+    ASSERT_EQ(tcgetattr(master, &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), (speed_t)B19200);
+    EXPECT_TRUE(t.c_cflag & CSTOPB);
+    EXPECT_TRUE(t.c_cflag & CRTSCTS);
+    EXPECT_TRUE(t.c_cflag & CLOCAL);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
+
+    // someone else turns echo back on: the next stage keeps it
+    t.c_lflag |= ECHO;
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+    ASSERT_EQ(ser_stageflow(slave, SFLOW_XONXOFF), 0);
+    ASSERT_EQ(ser_apply(slave), 0);
+    ASSERT_EQ(tcgetattr(master, &t), 0);
+    EXPECT_TRUE(t.c_lflag & ECHO);
+    EXPECT_TRUE(t.c_iflag & IXON);
+    EXPECT_FALSE(t.c_cflag & CRTSCTS);
+
+    // a rate without a termios constant, staged like the others
+    ASSERT_EQ(ser_stagespeed(slave, 12345), 0);
+    EXPECT_NE(ser_getspeed(slave), 12345) << "a stage reached the port";
+    ASSERT_EQ(ser_apply(slave), 0);
+    EXPECT_EQ(ser_getspeed(slave), 12345);
+    ASSERT_EQ(ser_stagespeed(slave, 19200), 0);
+    ASSERT_EQ(ser_apply(slave), 0);
+    EXPECT_EQ(ser_getspeed(slave), 19200);
+
+    // a step that fails leaves nothing of what was staged before it
+    ASSERT_EQ(ser_stagelocal(slave, 0), 0);
+    EXPECT_EQ(ser_stagespeed(slave, -9600), -1);
+    ser_unstage(slave);
+    EXPECT_EQ(ser_apply(slave), 0);
+    ASSERT_EQ(tcgetattr(master, &t), 0);
+    EXPECT_TRUE(t.c_cflag & CLOCAL);
+
+    ASSERT_EQ(ser_restore(slave), 0);
+    ASSERT_EQ(tcgetattr(master, &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), cfgetospeed(&orig));
+    EXPECT_EQ(t.c_cflag, orig.c_cflag);
+    EXPECT_EQ(t.c_iflag, orig.c_iflag);
+    EXPECT_EQ(t.c_lflag, orig.c_lflag);
+
+    // a descriptor that is no terminal takes no settings
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    EXPECT_EQ(ser_stageline(p[0], 0), -1);
+    EXPECT_EQ(ser_apply(p[0]), 0) << "nothing was staged";
+    close(p[0]);
+    close(p[1]);
 }
 
 TEST(serial, FillReportsTimeOutDataAndEndOfFile)

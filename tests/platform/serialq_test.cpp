@@ -4,11 +4,12 @@
 // after the last byte, time-outs, and the way back to plain reads.
 #include <gtest/gtest.h>
 
+#include "harness/clock.h"
+#include "harness/ptypair.h"
 #include "platform/serial.h"
 
 #include <chrono>
 #include <fcntl.h>
-#include <pty.h>
 #include <string>
 #include <termios.h>
 #include <thread>
@@ -17,35 +18,20 @@
 namespace {
 
 struct rxpty : ::testing::Test {
+    ptypair pty;
     int master = -1, slave = -1;
     void SetUp() override
     {
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        termios t;
-        ASSERT_EQ(tcgetattr(slave, &t), 0);
-        cfmakeraw(&t);
-        ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+        ASSERT_TRUE(pty.open());
+        master = pty.master;
+        slave = pty.slave;
         ASSERT_EQ(ser_rxstart(slave), 0);
     }
-    void TearDown() override
+    void TearDown() override { ser_rxend(slave); }
+    void put(const std::string &s) { ASSERT_TRUE(pty.put(s)); }
+    bool queued(int n, long ms = 2000)
     {
-        ser_rxstop(slave);
-        close(slave);
-        if (master >= 0)
-            close(master);
-    }
-    void put(const std::string &s)
-    {
-        ASSERT_EQ(write(master, s.data(), s.size()), (ssize_t)s.size());
-    }
-    bool queued(int n)
-    {
-        for (int i = 0; i < 400; i++) {
-            if (ser_inqueue(slave) >= n)
-                return true;
-            usleep(5000);
-        }
-        return false;
+        return waitfor([&] { return ser_inqueue(slave) >= n; }, ms);
     }
     // Everything the queue gives until n bytes came or a read ends otherwise.
     std::string take(size_t n, int cap, long ms = 2000)
@@ -64,12 +50,7 @@ struct rxpty : ::testing::Test {
     }
 };
 
-long msince(std::chrono::steady_clock::time_point t0)
-{
-    return (long)std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now() - t0)
-        .count();
-}
+
 
 }
 
@@ -118,15 +99,15 @@ TEST_F(rxpty, HangUpComesAfterTheLastByteAndTimeOutsWait)
 {
     unsigned char buf[64];
     int len = 0;
-    auto t0 = std::chrono::steady_clock::now();
+    long t0 = mono_ms();
     EXPECT_EQ(ser_fill(slave, buf, sizeof buf, &len, 120), 0);
-    EXPECT_GE(msince(t0), 120);
-    EXPECT_LT(msince(t0), 1500);
+    EXPECT_GE((mono_ms() - t0), 120);
+    EXPECT_LT((mono_ms() - t0), 1500);
 
     put("last");
     ASSERT_TRUE(queued(4));
     close(master);
-    master = -1;
+    master = pty.master = -1;
     EXPECT_EQ(take(4, 2), "last");
     EXPECT_EQ(ser_fill(slave, buf, sizeof buf, &len, 2000), -2);
 }
@@ -140,7 +121,7 @@ TEST_F(rxpty, AfterStopTheQueueIsEmptiedThenTheDeviceIsRead)
     EXPECT_EQ(ser_rxstop(slave), 0);
     EXPECT_EQ(ser_rxqueued(slave), 0);
     put("direct");
-    usleep(20000);
+    ASSERT_TRUE(queued(12));
     EXPECT_EQ(ser_inqueue(slave), 12);
     long before = ser_reads;
     EXPECT_EQ(take(12, 64), "queueddirect");
@@ -153,6 +134,5 @@ TEST_F(rxpty, AfterStopTheQueueIsEmptiedThenTheDeviceIsRead)
     EXPECT_EQ(ser_rxend(slave), 0);
     EXPECT_EQ(ser_inqueue(slave), 0);
     put("fresh");
-    usleep(20000);
     EXPECT_EQ(take(5, 64), "fresh");
 }

@@ -1,6 +1,8 @@
 // Signal roles, the jump out of a handler, and the alarm clock.
 #include <gtest/gtest.h>
 
+#include "harness/clock.h"
+
 #include "platform/signals.h"
 
 #include <atomic>
@@ -57,10 +59,9 @@ TEST(signals, AlarmClockPostsAfterItsTime)
 {
     aclk_reset();
     ASSERT_EQ(aclk_start(100), 0);
-    auto t0 = std::chrono::steady_clock::now();
+    long t0 = mono_ms();
     aclk_wait();
-    long ms = (long)std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::steady_clock::now() - t0).count();
+    long ms = mono_ms() - t0;
     EXPECT_GE(ms, 90);
     EXPECT_LT(ms, 2000);
     EXPECT_EQ(aclk_reset(), 1);

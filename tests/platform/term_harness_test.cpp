@@ -47,7 +47,6 @@ TEST(PtyHarness, ExitStatusAndInterrupts)
     ptyproc p;
     ASSERT_TRUE(p.start({"-c", "echo ready; exec sleep 5"}, "/bin/sh"));
     ASSERT_TRUE(p.expect("ready"));
-    p.pause(50);
     p.interrupt();
     EXPECT_EQ(p.wait_exit(3000), 128 + SIGINT);
     signal(SIGINT, old);

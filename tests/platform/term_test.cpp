@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pty.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -13,15 +12,19 @@
 #include <unistd.h>
 
 #include "harness/pty.h"
+#include "harness/ptypair.h"
 #include "platform/term.h"
 
 // A pty pair whose slave stands for the user's terminal.
 struct TermOnPty : ::testing::Test {
+    ptypair pty;
     int master = -1, slave = -1;
     termios user{};
     void SetUp() override
     {
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        ASSERT_TRUE(pty.open(false));
+        master = pty.master;
+        slave = pty.slave;
         ASSERT_EQ(tcgetattr(slave, &user), 0);
         ASSERT_EQ(platform_term_open(slave), 0);
     }
@@ -29,8 +32,6 @@ struct TermOnPty : ::testing::Test {
     {
         platform_term_restore();
         platform_term_open(-1);
-        close(master);
-        close(slave);
     }
     termios now() const
     {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "harness/clock.h"
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -55,13 +57,6 @@ TEST(Thread, StartsWithSignalsBlockedAndAStackOfItsOwn)
 }
 
 static std::atomic<long> handled_at{0};
-
-static long mono_ms()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
-}
 
 static void on_usr1(int)
 {

@@ -5,16 +5,17 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "harness/ptypair.h"
 #include "platform/video.h"
 
 namespace {
 
 struct screen : ::testing::Test {
+    ptypair pty;
     int master = -1, slave = -1;
     std::string savedlocale;
 
@@ -23,14 +24,13 @@ struct screen : ::testing::Test {
         const char *l = getenv("LC_ALL");
         savedlocale = l ? l : "";
         setlocale_env("C.UTF-8");
+        ASSERT_TRUE(pty.open());
+        master = pty.master;
+        slave = pty.slave;
         winsize ws{};
         ws.ws_row = 25;
         ws.ws_col = 80;
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
-        termios t;
-        ASSERT_EQ(tcgetattr(slave, &t), 0);
-        cfmakeraw(&t);
-        ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+        ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
         video_setfd(slave);
     }
 
@@ -38,8 +38,6 @@ struct screen : ::testing::Test {
     {
         video_cmdscreen();
         video_setfd(-1);
-        close(master);
-        close(slave);
         setlocale_env(savedlocale);
     }
 

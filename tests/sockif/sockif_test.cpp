@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "harness/clock.h"
 #include "net/binding.h"
 #include "sockif/qxoaddr.h"
 #include "sockif/qxotcp.h"
@@ -24,12 +25,6 @@ std::string libdir()
 {
     std::string d = PALVEX_BIN;
     return d.substr(0, d.rfind('/') + 1);
-}
-
-long msnow()
-{
-    using namespace std::chrono;
-    return (long)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 struct sockif : testing::TestWithParam<const char *> {
@@ -169,9 +164,9 @@ TEST_P(sockif, SelectTimeOutRule)
     } cases[] = {{150, 145, 600}, {1500, 990, 1450}};
     for (auto &t : cases) {
         SCOPED_TRACE(t.ms);
-        long start = msnow();
+        long start = mono_ms();
         EXPECT_EQ(q.select(&s, 1, 0, 0, t.ms), 0);
-        long took = msnow() - start;
+        long took = mono_ms() - start;
         EXPECT_GE(took, t.least);
         EXPECT_LE(took, t.most);
     }

@@ -2,6 +2,7 @@
 // from a real pseudo-terminal, time-outs that fire every time, interrupts
 // that leave no alarm behind, and termination requests that still end us.
 #include "linepty.h"
+#include "harness/child.h"
 
 #include "platform/sem.h"
 #include "platform/signals.h"
@@ -14,7 +15,6 @@
 #include <sys/wait.h>
 #include <thread>
 
-using clk = std::chrono::steady_clock;
 
 static std::string bytes(std::initializer_list<int> v)
 {
@@ -98,9 +98,9 @@ TEST_F(linepty, TimeOutLeavesNoAlarmAndTheOldHandler)
     openline();
     sighandler_fn old = sig_install(SR_ALARM, recordusr1);
     char buf[32];
-    auto t0 = clk::now();
+    long t0 = mono_ms();
     EXPECT_EQ(ttinl(buf, sizeof buf, 1, 13, 1, 0), -1);
-    long ms = msince(t0);
+    long ms = (mono_ms() - t0);
     EXPECT_GE(ms, 950);
     EXPECT_LE(ms, 3000);
     EXPECT_EQ(buf[0], 0);
@@ -133,9 +133,9 @@ TEST_F(linepty, ManyTimeOutsInARowAllFire)
     char buf[32];
     for (int i = 0; i < 4; i++) {
         SCOPED_TRACE(i);
-        auto t0 = clk::now();
+        long t0 = mono_ms();
         EXPECT_EQ(ttinl(buf, sizeof buf, 1, 13, 1, 0), -1);
-        EXPECT_LE(msince(t0), 2500);
+        EXPECT_LE((mono_ms() - t0), 2500);
     }
     // And a read after them still gets its packet.
     put("\x01#ok!");
@@ -173,16 +173,16 @@ TEST_F(linepty, InterruptDuringReadLeavesNoAlarm)
         pthread_kill(self, SIGINT);
     });
     char buf[32];
-    auto t0 = clk::now();
+    long t0 = mono_ms();
     EXPECT_EQ(interruptedread(buf, sizeof buf, 5), 1);
     ctrlc.join();
-    EXPECT_LT(msince(t0), 3000);
+    EXPECT_LT((mono_ms() - t0), 3000);
     EXPECT_EQ(alarm(0), 0);
     EXPECT_EQ(sig_install(SR_ALARM, recordusr1), recordusr1);
 
-    t0 = clk::now();
+    t0 = mono_ms();
     EXPECT_EQ(ttinl(buf, sizeof buf, 1, 13, 1, 0), -1);
-    EXPECT_LE(msince(t0), 2500);
+    EXPECT_LE((mono_ms() - t0), 2500);
     EXPECT_EQ(usr1seen.load(), 0);
     sig_install(SR_INT, SIGH_DFL);
     sig_install(SR_BREAK, SIGH_DFL);
@@ -192,18 +192,18 @@ TEST_F(linepty, InterruptDuringReadLeavesNoAlarm)
 TEST_F(linepty, ClosedOrDeadLineEndsThePacketRead)
 {
     char buf[32];
-    auto t0 = clk::now();
+    long t0 = mono_ms();
     EXPECT_EQ(ttinl(buf, sizeof buf, 5, 13, 1, 0), -1);
-    EXPECT_LT(msince(t0), 200);
+    EXPECT_LT((mono_ms() - t0), 200);
     openline();
     put("\x01#a");
-    usleep(50000);
+    ASSERT_TRUE(waiting(3));
     close(master);
-    master = -1;
-    t0 = clk::now();
+    master = pty.master = -1;
+    t0 = mono_ms();
     EXPECT_EQ(ttinl(buf, sizeof buf, 0, 13, 1, 0), -1);
     EXPECT_EQ(ttinl(buf, sizeof buf, 5, 13, 1, 0), -1);
-    EXPECT_LT(msince(t0), 1000);
+    EXPECT_LT((mono_ms() - t0), 1000);
     EXPECT_EQ(alarm(0), 0);
 }
 
@@ -246,7 +246,11 @@ TEST_F(linepty, StaleExpiryCannotCutANewReadShort)
     sigaddset(&term, SIGTERM);
     ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &term, &was), 0);
     alarm(1);
-    usleep(1500000);         // fired; its signal waits
+    // fired: its signal waits
+    ASSERT_TRUE(waitfor([] {
+        sigset_t p;
+        return sigpending(&p) == 0 && sigismember(&p, SIGTERM);
+    }, 5000)) << "the alarm never fired";
     alarm(0);
     ASSERT_EQ(pthread_sigmask(SIG_SETMASK, &was, nullptr), 0);
     EXPECT_EQ(usr1seen.load(), 0);
@@ -267,9 +271,7 @@ static int runchild(void (*fn)())
         fn();
         _exit(0);
     }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return st;
+    return waitchild(pid, 10000);
 }
 
 static void outsideterm()
@@ -304,15 +306,9 @@ static void alarmtermnotfatal()
 // through whatever handled it before the alarm.
 TEST(alarm, OutsideTerminationStillEndsTheProgram)
 {
-    int st = runchild(outsideterm);
-    EXPECT_TRUE(WIFSIGNALED(st));
-    EXPECT_EQ(WTERMSIG(st), SIGTERM);
-    st = runchild(outsidetermchained);
-    ASSERT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(WEXITSTATUS(st), 7);
-    st = runchild(alarmtermnotfatal);
-    ASSERT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(WEXITSTATUS(st), 5);
+    EXPECT_EQ(runchild(outsideterm), 128 + SIGTERM);
+    EXPECT_EQ(runchild(outsidetermchained), 7);
+    EXPECT_EQ(runchild(alarmtermnotfatal), 5);
 }
 
 // The terminal's mutexes through their wrappers: a limit is honoured while

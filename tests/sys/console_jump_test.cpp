@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "harness/clock.h"
+
 #include <atomic>
 #include <chrono>
 #include <csetjmp>
@@ -42,12 +44,12 @@ TEST(ConsoleJumps, InterruptsNeverLeaveTheQueueLocked)
     sighandler_fn old = sig_install(SR_INT, jumper);
     ASSERT_NE(old, SIGH_ERR);
     jumps = 0;
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    long end = mono_ms() + 300;
     std::atomic<bool> stop{false};
     std::thread keyer(ticker, pthread_self(), &stop);
     sig_setjump(jumpback);
     armed = 1;   // only now is there a place to jump back to
-    while (std::chrono::steady_clock::now() < end) {
+    while (mono_ms() < end) {
         conevent ev;
         putkey('a');
         conchk();

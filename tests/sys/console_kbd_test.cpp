@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <poll.h>
-#include <pty.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -13,6 +12,8 @@
 
 #include "harness/pty.h"
 #include "platform/term.h"
+#include "harness/clock.h"
+#include "harness/ptypair.h"
 #include "sys/console.h"
 
 using namespace std::chrono_literals;
@@ -20,12 +21,15 @@ using namespace std::chrono_literals;
 // The keyboard thread reading the slave of a real pty pair, as it reads the
 // user's terminal; the test types on the master side.
 struct KbdThread : ::testing::Test {
+    ptypair pty;
     int master = -1, slave = -1;
     std::string rundir;
 
     void SetUp() override
     {
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        ASSERT_TRUE(pty.open(false));
+        master = pty.master;
+        slave = pty.slave;
         ASSERT_EQ(evtq_init(), 0);
         ASSERT_EQ(conopen(slave), 1);
         ASSERT_EQ(concooked(), 0);
@@ -39,14 +43,12 @@ struct KbdThread : ::testing::Test {
         platform_term_restore();
         conopen(-1);
         pmmode = 0;
-        close(master);
-        close(slave);
         unsetenv("XDG_RUNTIME_DIR");
         rmdir(rundir.c_str());
     }
     void type(const std::string &s)
     {
-        ASSERT_EQ(write(master, s.data(), s.size()), (ssize_t)s.size());
+        ASSERT_TRUE(pty.put(s));
     }
     std::vector<int> keys(size_t n)
     {
@@ -149,16 +151,6 @@ TEST_F(KbdThread, NoKeyboardNothingRead)
     close(p[1]);
 }
 
-static bool wait_for(const volatile int &flag, int value, int ms)
-{
-    for (int i = 0; i < ms / 10; i++) {
-        if (flag == value)
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return flag == value;
-}
-
 static size_t count(const std::string &text, const std::string &what)
 {
     size_t n = 0;
@@ -175,7 +167,7 @@ TEST_F(KbdThread, FrontEndMissing)
     ASSERT_TRUE(out.start(1));
     pmmode = 1;
     ASSERT_EQ(KbdHandlerInit(), 0);
-    bool fell_back = wait_for(pmmode, 0, 2000);
+    bool fell_back = waitfor([] { return __atomic_load_n(&pmmode, __ATOMIC_ACQUIRE) == 0; }, 2000);
     type("k");
     std::vector<int> got = keys(1);
     KbdHandlerCleanup();
@@ -211,9 +203,9 @@ TEST_F(KbdThread, FrontEndPipe)
     ASSERT_EQ(write(fe, "\033[Ax", 4), 4);
     EXPECT_EQ(keys(4), std::vector<int>({27, '[', 'A', 'x'}));
 
-    auto t0 = std::chrono::steady_clock::now();
+    long t0 = mono_ms();
     KbdHandlerCleanup();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+    EXPECT_LT(mono_ms() - t0, 2000);
     ASSERT_EQ(KbdHandlerInit(), 0);
     ASSERT_EQ(write(fe, "y", 1), 1);
     EXPECT_EQ(keys(1), std::vector<int>({'y'}));
@@ -223,7 +215,7 @@ TEST_F(KbdThread, FrontEndPipe)
     close(fe);
     close(l);
     unlink(a.sun_path);
-    bool fell_back = wait_for(pmmode, 0, 2000);
+    bool fell_back = waitfor([] { return __atomic_load_n(&pmmode, __ATOMIC_ACQUIRE) == 0; }, 2000);
     type("w");
     std::vector<int> got = keys(1);
     std::string text = out.stop();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "harness/clock.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -77,14 +79,13 @@ TEST(ConsoleOutput, TimerAndSleeps)
     EXPECT_LE(t0, time(nullptr));
     EXPECT_EQ(timer_elapsed(), 0);
 
-    using clk = std::chrono::steady_clock;
-    auto a = clk::now();
+    long a = mono_ms();
     sleep_msecs(-1);
     sleep_msecs(0);
-    auto b = clk::now();
+    long b = mono_ms();
     sleep_msecs(30);
-    auto c = clk::now();
-    EXPECT_LT(b - a, std::chrono::milliseconds(20));
-    EXPECT_GE(c - b, std::chrono::milliseconds(30));
+    long c = mono_ms();
+    EXPECT_LT(b - a, 20);
+    EXPECT_GE(c - b, 30);
     EXPECT_EQ(nop_ident(-7), -7);
 }

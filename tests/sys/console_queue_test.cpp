@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "harness/clock.h"
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -7,7 +9,6 @@
 
 #include "sys/console.h"
 
-using clk = std::chrono::steady_clock;
 
 struct ConsoleQueue : ::testing::Test {
     void SetUp() override
@@ -60,9 +61,9 @@ TEST_F(ConsoleQueue, EmptyingTheRingResetsItsEvent)
     EXPECT_EQ(evtq_wait(-50).type, CE_KEY);
     EXPECT_EQ(evtq_wait(-50).type, CE_KEY);
     EXPECT_EQ(conchk(), 0);
-    auto t0 = clk::now();
+    long t0 = mono_ms();
     EXPECT_EQ(evtq_wait(-50).type, CE_ERROR);
-    EXPECT_GE(clk::now() - t0, std::chrono::milliseconds(490));
+    EXPECT_GE(mono_ms() - t0, 490);
     EXPECT_EQ(congetkey(-2), -1);
 }
 

@@ -3,6 +3,8 @@
 // writes, modem control, and the settings put back at close and at exit.
 #include "linepty.h"
 
+#include "harness/child.h"
+
 #include "net/netline.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
@@ -14,7 +16,6 @@
 #include <sys/wait.h>
 #include <thread>
 
-using clk = std::chrono::steady_clock;
 
 // A name that the line layer cannot open gives the result its callers report.
 TEST_F(linepty, OpensByEveryKindOfName)
@@ -86,18 +87,15 @@ TEST_F(linepty, SameNameStaysOpenOtherNameClosesFirst)
 
     // A second pair: opening it closes the first line and puts its settings back.
     ASSERT_EQ(ttsetpkt(4800, 1, 0), 0);
-    int m2, s2;
-    char p2[128];
-    ASSERT_EQ(openpty(&m2, &s2, p2, nullptr, nullptr), 0);
-    ASSERT_EQ(ttopen(p2, &lcl, 0, 0), 0);
-    EXPECT_STREQ(ttopenname, p2);
+    ptypair second;
+    ASSERT_TRUE(second.open(false));
+    ASSERT_EQ(ttopen(second.name.c_str(), &lcl, 0, 0), 0);
+    EXPECT_STREQ(ttopenname, second.name.c_str());
     termios after = farend();
     EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
     EXPECT_EQ(after.c_iflag & IXON, before.c_iflag & IXON);
     EXPECT_EQ(after.c_lflag & ICANON, before.c_lflag & ICANON);
     ttclose();
-    close(m2);
-    close(s2);
 }
 
 TEST_F(linepty, PortHeldByAnotherIsRefused)
@@ -222,10 +220,7 @@ TEST_F(linepty, SavedSettingsComeBackAtExit)
             _exit(3);
         exit(0);             // without ttclose
     }
-    int st;
-    ASSERT_EQ(waitpid(pid, &st, 0), pid);
-    ASSERT_TRUE(WIFEXITED(st));
-    ASSERT_EQ(WEXITSTATUS(st), 0);
+    ASSERT_EQ(waitchild(pid, 10000), 0);
     termios after = farend();
     EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
     EXPECT_EQ(after.c_cflag & CRTSCTS, before.c_cflag & CRTSCTS);
@@ -256,9 +251,9 @@ TEST_F(linepty, ReadsWaitAsLongAsAsked)
     } cases[] = {{-50, 450, 1500}, {1, 950, 2500}, {-5, 40, 1000}};
     for (auto &c : cases) {
         SCOPED_TRACE(c.timo);
-        auto t0 = clk::now();
+        long t0 = mono_ms();
         EXPECT_EQ(ttinc(c.timo), -1);
-        long ms = msince(t0);
+        long ms = (mono_ms() - t0);
         EXPECT_GE(ms, c.least);
         EXPECT_LE(ms, c.most);
     }
@@ -267,9 +262,9 @@ TEST_F(linepty, ReadsWaitAsLongAsAsked)
         usleep(300000);
         put("z");
     });
-    auto t0 = clk::now();
+    long t0 = mono_ms();
     EXPECT_EQ(ttinc(0), 'z');
-    EXPECT_GE(msince(t0), 250);
+    EXPECT_GE((mono_ms() - t0), 250);
     far.join();
 }
 
@@ -279,12 +274,12 @@ TEST_F(linepty, DeadLineEndsReadsInsteadOfSpinning)
     put("a");
     EXPECT_EQ(ttinc(2), 'a');
     close(master);
-    master = -1;
+    master = pty.master = -1;
     // A hung-up device reads as closed, as a network line closed by its peer does.
     for (int i = 0; i < 3; i++) {
-        auto t0 = clk::now();
+        long t0 = mono_ms();
         EXPECT_EQ(ttinc(0), -2);
-        EXPECT_LT(msince(t0), 1000);
+        EXPECT_LT((mono_ms() - t0), 1000);
     }
     char buf[8];
     EXPECT_EQ(ttreadn(4, buf), 0);
@@ -356,7 +351,7 @@ TEST_F(linepty, LongWriteGoesOutWholeAndInOrder)
     std::thread far([&] {
         // A slow far end makes the writes partial.
         while (got.size() < big.size()) {
-            std::string part = take(2000, 1);
+            std::string part = pty.some(2000);
             if (part.empty())
                 break;
             got += part;
@@ -377,13 +372,18 @@ TEST_F(linepty, HeldOutputIsReportedAndTimesOut)
     openline();
     ASSERT_EQ(ttsetpkt(9600, 1, 0), 0);
     put("\x13");
-    usleep(100000);
+    ASSERT_TRUE(waitfor([] { return ser_outheld(ttyfd) == 1; }, 2000)) << "XOFF never held the line";
     EXPECT_GT(ttoci('a'), 0);
-    auto t0 = clk::now();
+    int was = ttwtimo;
+    ttwtimo = 50;
+    long t0 = mono_ms();
     EXPECT_EQ(ttwrite("stuck", 5), -1);
-    EXPECT_GE(msince(t0), 14000);
+    long ms = mono_ms() - t0;
+    ttwtimo = was;
+    EXPECT_GE(ms, 500);
+    EXPECT_LT(ms, 5000);
     put("\x11");
-    usleep(100000);
+    ASSERT_TRUE(waitfor([] { return ser_outheld(ttyfd) == 0; }, 2000)) << "XON never freed the line";
     EXPECT_EQ(ttoci('b'), 0);
     EXPECT_EQ(take(1000, 1), "b");
 }
@@ -430,14 +430,14 @@ TEST_F(linepty, BreakHoldsTheLine)
         std::thread far([&] {
             if (take(2000, 1) != "a")
                 return;
-            auto t0 = clk::now();
+            long t0 = mono_ms();
             if (take(4000, 1) == "b")
-                gap = msince(t0);
+                gap = (mono_ms() - t0);
         });
         ASSERT_EQ(ttputc('a'), 1);
-        auto t0 = clk::now();
+        long t0 = mono_ms();
         EXPECT_EQ(c.fn(), 0);
-        long held = msince(t0);
+        long held = (mono_ms() - t0);
         ASSERT_EQ(ttputc('b'), 1);
         far.join();
         EXPECT_GE(held, c.least);
@@ -461,9 +461,9 @@ TEST_F(linepty, HangupSeenFromTheFarEnd)
             usleep(20000);
         }
     });
-    auto t0 = clk::now();
+    long t0 = mono_ms();
     EXPECT_EQ(tthangup(), 1);
-    long ms = msince(t0);
+    long ms = (mono_ms() - t0);
     done = true;
     far.join();
     EXPECT_GE(ms, 950);
@@ -518,7 +518,6 @@ TEST(lineconsole, RemoteModeOverPipes)
         // The far end has gone: the write fails, the program goes on.
         while (ttinc(5) >= 0) {
         }
-        usleep(100000);
         if (ttwrite("more", 4) != -1)
             _exit(6);
         ttclose();
@@ -529,13 +528,10 @@ TEST(lineconsole, RemoteModeOverPipes)
     close(in[0]);
     close(out[1]);
     ASSERT_EQ(write(in[1], "junk\x01#abc\r", 10), 10);
-    char buf[16];
-    ssize_t n = read(out[0], buf, sizeof buf);
-    EXPECT_EQ(std::string(buf, n > 0 ? n : 0), "\x01#abc\r");
+    std::string echoed;
+    readuntil(out[0], echoed, [](const std::string &s) { return s.size() >= 6; }, 5000);
+    EXPECT_EQ(echoed, "\x01#abc\r");
     close(out[0]);
     close(in[1]);
-    int st;
-    ASSERT_EQ(waitpid(pid, &st, 0), pid);
-    ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
-    EXPECT_EQ(WEXITSTATUS(st), 0);
+    EXPECT_EQ(waitchild(pid, 10000), 0);
 }

@@ -78,11 +78,13 @@ TEST_F(session, ASessionOverTcp)
     std::string log = scratch_dir() + "/session.log";
     prompt();
     command("set command bytesize 8");
+    // the byte as it came: no slot translates it into the screen's set
+    command("set terminal character-set transparent");
     command("log session " + log);
     p.keys("set host 127.0.0.1 " + std::to_string(tcp.port));
     p.hexkeys("\r");
     ASSERT_TRUE(tcp.accept(5000)) << screen();
-    ASSERT_TRUE(waitprompts(4)) << screen();
+    ASSERT_TRUE(waitprompts(5)) << screen();
     typeconnect();
     EXPECT_NE(p.row(25).find("127.0.0.1"), std::string::npos) << screen();
     ASSERT_TRUE(tcp.send("over tcp \xff\xff<\r\n"));
@@ -91,7 +93,7 @@ TEST_F(session, ASessionOverTcp)
     EXPECT_NE(tcp.takeuntil("typed", 5000).find("typed"), std::string::npos);
     tcp.hangup();
     ASSERT_TRUE(p.waitscreen("Connection closed.")) << screen();
-    ASSERT_TRUE(waitprompts(5)) << screen();
+    ASSERT_TRUE(waitprompts(6)) << screen();
     command("close session");
     // The host does not echo, so the typed keys were echoed and logged here.
     EXPECT_EQ(readfile(log), "over tcp \xff<\r\ntyped");

@@ -8,21 +8,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#include "harness/clock.h"
 #include "harness/fileio.h"
 #include "harness/pty.h"
-
-long now_ms()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
 
 std::string shquote(const std::string &s)
 {
@@ -36,67 +29,33 @@ std::string shquote(const std::string &s)
 
 bool hostline::open()
 {
-    char name[128];
-    if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+    if (!pty.open())
         return false;
+    master = pty.master;
+    slave = pty.slave;
+    path = pty.name;
     // The tmux server is forked from this process: it must not keep the host's end open.
-    if (fcntl(master, F_SETFD, FD_CLOEXEC) != 0 || fcntl(slave, F_SETFD, FD_CLOEXEC) != 0)
-        return false;
-    termios t;
-    if (tcgetattr(slave, &t) != 0)
-        return false;
-    cfmakeraw(&t);
-    if (tcsetattr(slave, TCSANOW, &t) != 0)
-        return false;
-    path = name;
-    return true;
+    return fcntl(master, F_SETFD, FD_CLOEXEC) == 0 && fcntl(slave, F_SETFD, FD_CLOEXEC) == 0;
 }
 
 bool hostline::send(const std::string &bytes)
 {
-    size_t off = 0;
-    while (off < bytes.size()) {
-        ssize_t n = write(master, bytes.data() + off, bytes.size() - off);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        off += (size_t)n;
-    }
-    return true;
-}
-
-// Reads what the host receives for up to ms, while more is wanted.
-template <typename F>
-static std::string readwhile(int fd, int ms, F wanted)
-{
-    std::string got;
-    long end = now_ms() + ms;
-    while (wanted(got)) {
-        long left = end - now_ms();
-        if (left <= 0)
-            break;
-        pollfd p = {fd, POLLIN, 0};
-        if (poll(&p, 1, (int)left) <= 0)
-            break;
-        char b[4096];
-        ssize_t r = read(fd, b, sizeof b);
-        if (r <= 0)
-            break;
-        got.append(b, (size_t)r);
-    }
-    return got;
+    return pty.put(bytes);
 }
 
 std::string hostline::take(int ms, size_t n)
 {
-    return readwhile(master, ms, [n](const std::string &g) { return !n || g.size() < n; });
+    std::string got;
+    readuntil(master, got, [n](const std::string &g) { return n && g.size() >= n; }, ms);
+    return got;
 }
 
 std::string takeuntil(int fd, const std::string &text, int ms)
 {
-    return readwhile(fd, ms,
-                     [&text](const std::string &g) { return g.find(text) == std::string::npos; });
+    std::string got;
+    readuntil(fd, got, [&text](const std::string &g) { return g.find(text) != std::string::npos; },
+              ms);
+    return got;
 }
 
 std::string hostline::takeuntil(const std::string &text, int ms)
@@ -106,16 +65,8 @@ std::string hostline::takeuntil(const std::string &text, int ms)
 
 void hostline::hangup()
 {
-    if (master >= 0)
-        close(master);
-    if (slave >= 0)
-        close(slave);
+    pty.close();
     master = slave = -1;
-}
-
-hostline::~hostline()
-{
-    hangup();
 }
 
 // --- the pane ---
@@ -211,24 +162,24 @@ std::string pane::row(int n)
 
 bool pane::waitrow(int n, const std::string &text, int ms)
 {
-    long end = now_ms() + ms;
+    long end = mono_ms() + ms;
     do {
         if (row(n).find(text) != std::string::npos)
             return true;
         usleep(10000);
-    } while (now_ms() < end);
+    } while (mono_ms() < end);
     return false;
 }
 
 bool pane::waitscreen(const std::string &text, int ms)
 {
-    long end = now_ms() + ms;
+    long end = mono_ms() + ms;
     do {
         for (const auto &r : rows())
             if (r.find(text) != std::string::npos)
                 return true;
         usleep(10000);
-    } while (now_ms() < end);
+    } while (mono_ms() < end);
     return false;
 }
 
@@ -255,14 +206,14 @@ void pane::escape(char letter)
 
 int pane::exitstatus(int ms)
 {
-    long end = now_ms() + ms;
+    long end = mono_ms() + ms;
     do {
         std::string out;
         tmux({"display-message", "-p", "-t", "t", "#{pane_dead} #{pane_dead_status}"}, &out);
         if (out.compare(0, 2, "1 ") == 0)
             return atoi(out.c_str() + 2);
         usleep(10000);
-    } while (now_ms() < end);
+    } while (mono_ms() < end);
     return -1;
 }
 

@@ -21,7 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "harness/clock.h"
+#include "harness/ptypair.h"
+
 struct hostline {
+    ptypair pty;
     int master = -1, slave = -1;
     std::string path;
     bool open();
@@ -29,7 +33,6 @@ struct hostline {
     std::string take(int ms, size_t n = 0);
     std::string takeuntil(const std::string &text, int ms);
     void hangup();
-    ~hostline();
 };
 
 struct pane {
@@ -57,6 +60,5 @@ struct pane {
     ~pane();
 };
 
-long now_ms();
 std::string shquote(const std::string &s);
 std::string takeuntil(int fd, const std::string &text, int ms);   // what fd gives until text

@@ -141,14 +141,14 @@ TEST_F(session, ASerialLinePausesBeforeReplies)
 {
     prompt();
     typeconnect({"set terminal answerback on", "set terminal output-pacing 20"});
-    long t0 = now_ms();
+    long t0 = mono_ms();
     host.send("\x1b[c");
     EXPECT_EQ(host.takeuntil("c", 5000), vt220id);
-    EXPECT_GE(now_ms() - t0, 100) << "the identification came without its pause";
-    t0 = now_ms();
+    EXPECT_GE(mono_ms() - t0, 100) << "the identification came without its pause";
+    t0 = mono_ms();
     host.send("\x05");
     std::string ab = host.takeuntil("\n", 5000);
-    long took = now_ms() - t0;
+    long took = mono_ms() - t0;
     EXPECT_EQ(ab.compare(0, 12, "OS/2 Palvex "), 0) << ab;
     EXPECT_GE(ab.size(), 19u) << ab;
     EXPECT_EQ(ab.substr(ab.size() > 6 ? ab.size() - 6 : 0), "VT220\n") << ab;

@@ -133,14 +133,12 @@ protected:
         for (size_t i = 0; i < c.rows.size() && i < 24; i++)
             want[i] = c.rows[i];
         std::vector<std::string> rows;
-        long end = now_ms() + 3000;
-        do {
-            rows = p.rows();
-            rows.resize(24);
-            if (rows == want)
-                return ::testing::AssertionSuccess();
-            usleep(20000);
-        } while (now_ms() < end);
+        if (waitfor([&] {
+                rows = p.rows();
+                rows.resize(24);
+                return rows == want;
+            }, 3000))
+            return ::testing::AssertionSuccess();
         auto f = ::testing::AssertionFailure();
         for (int i = 0; i < 24; i++)
             if (rows[(size_t)i] != want[(size_t)i])

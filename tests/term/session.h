@@ -65,9 +65,9 @@ struct session : ::testing::Test {
 
     bool waitprompts(int n, int ms = 5000)
     {
-        long end = now_ms() + ms;
+        long end = mono_ms() + ms;
         while (prompts() < n) {
-            if (now_ms() > end)
+            if (mono_ms() > end)
                 return false;
             usleep(10000);
         }

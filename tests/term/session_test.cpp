@@ -226,15 +226,15 @@ TEST_F(session, AVisibleBellFlashesTheRowsForAMoment)
     host.send("\x07");
     bool seen = false;
     std::string out;
-    long end = now_ms() + 2000;
-    while (!seen && now_ms() < end) {
+    long end = mono_ms() + 2000;
+    while (!seen && mono_ms() < end) {
         p.tmux({"capture-pane", "-p", "-e", "-t", "t"}, &out);
         seen = out.find(flashed) != std::string::npos;
     }
     ASSERT_TRUE(seen) << "no flash";
     EXPECT_NE(out.find(status), std::string::npos) << "the status line flashed too\n" << out;
-    end = now_ms() + 2000;
-    while (out.find(normal) == std::string::npos && now_ms() < end)
+    end = mono_ms() + 2000;
+    while (out.find(normal) == std::string::npos && mono_ms() < end)
         p.tmux({"capture-pane", "-p", "-e", "-t", "t"}, &out);
     EXPECT_NE(out.find(normal), std::string::npos) << "the colours stayed swapped\n" << out;
     EXPECT_EQ(p.row(1), "bell");
@@ -266,9 +266,9 @@ TEST_F(carrier, ALostCarrierEndsTheSessionQuietly)
     host.send("carrier up");
     ASSERT_TRUE(p.waitrow(1, "carrier up")) << screen();
     set(false);
-    long t0 = now_ms();
+    long t0 = mono_ms();
     ASSERT_TRUE(waitprompts(2, 5000)) << screen();
-    EXPECT_LE(now_ms() - t0, 1500) << "the session outlived its carrier";
+    EXPECT_LE(mono_ms() - t0, 1500) << "the session outlived its carrier";
     auto r = p.rows();
     size_t i = 0;
     while (i < r.size() && r[i] != "Palvex>connect")

@@ -47,18 +47,18 @@ drawing sample(pane &p, long ms)
 {
     drawing d;
     std::string last = p.row(24);
-    long t0 = now_ms(), changed = t0;
-    while (now_ms() - t0 < ms) {
+    long t0 = mono_ms(), changed = t0;
+    while (mono_ms() - t0 < ms) {
         std::string r = p.row(24);
         if (r != last) {
-            long t = now_ms();
+            long t = mono_ms();
             d.changes++;
             d.maxgap = std::max(d.maxgap, t - changed);
             changed = t;
             last = r;
         }
     }
-    d.maxgap = std::max(d.maxgap, now_ms() - changed);
+    d.maxgap = std::max(d.maxgap, mono_ms() - changed);
     return d;
 }
 

@@ -5,21 +5,19 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
-#include <pty.h>
 #include <string>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "harness/child.h"
+#include "harness/clock.h"
 #include "harness/fileio.h"
-#include "harness/pty.h"
+#include "harness/ptypair.h"
 #include "pane.h"
 
 namespace {
@@ -158,34 +156,24 @@ void PrintTo(const menu &m, std::ostream *os)
 // vttest on a pseudo-terminal of its own; its side and palvex's line are joined here, so
 // the test knows how many screens vttest has written.
 struct vthost {
-    int line = -1, lineslave = -1;        // palvex's line
-    int tty = -1;                         // vttest's terminal (master)
+    ptypair line;                         // palvex's line; the test holds its master
+    ptypair tty;                          // vttest's terminal
     pid_t pid = -1;
-    std::string path;
     std::mutex m;
     std::string out;                      // what vttest has written
     std::atomic<bool> stop{false};
     std::thread relay;
 
-    int ttyslave = -1;
-
     // The two terminals; vttest starts later, once palvex listens on the line (the
     // session's start drops what waits on it, and vttest's first request must arrive).
     bool open()
     {
-        char name[128];
-        if (openpty(&line, &lineslave, name, nullptr, nullptr) != 0 ||
-            openpty(&tty, &ttyslave, nullptr, nullptr, nullptr) != 0)
+        if (!line.open() || !tty.open(false))
             return false;
-        path = name;
-        termios t;
-        if (tcgetattr(lineslave, &t) != 0)
-            return false;
-        cfmakeraw(&t);
-        if (tcsetattr(lineslave, TCSANOW, &t) != 0)
-            return false;
-        for (int fd : {line, lineslave, tty, ttyslave})
-            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        // The tmux servers are forked from this process: they must not keep these open.
+        for (int fd : {line.master, line.slave, tty.master, tty.slave})
+            if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0)
+                return false;
         return true;
     }
 
@@ -196,17 +184,28 @@ struct vthost {
             return false;
         if (pid == 0) {
             setsid();
-            ioctl(ttyslave, TIOCSCTTY, 0);
-            dup2(ttyslave, 0);
-            dup2(ttyslave, 1);
-            dup2(ttyslave, 2);
+            ioctl(tty.slave, TIOCSCTTY, 0);
+            dup2(tty.slave, 0);
+            dup2(tty.slave, 1);
+            dup2(tty.slave, 2);
             setenv("TERM", "vt100", 1);
             execlp("vttest", "vttest", (char *)nullptr);
             _exit(127);
         }
-        close(ttyslave);
-        ttyslave = -1;
         relay = std::thread([this] { run(); });
+        return true;
+    }
+
+    static bool writeall(int fd, const char *b, ssize_t n)
+    {
+        for (ssize_t off = 0; off < n;) {
+            ssize_t w = write(fd, b + off, (size_t)(n - off));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            off += w;
+        }
         return true;
     }
 
@@ -214,28 +213,24 @@ struct vthost {
     {
         char b[4096];
         while (!stop) {
-            pollfd p[2] = {{line, POLLIN, 0}, {tty, POLLIN, 0}};
+            pollfd p[2] = {{line.master, POLLIN, 0}, {tty.master, POLLIN, 0}};
             if (poll(p, 2, 100) <= 0)
                 continue;
             if (p[0].revents & POLLIN) {
-                ssize_t n = read(line, b, sizeof b);
-                if (n > 0 && write(tty, b, (size_t)n) != n)
+                ssize_t n = read(line.master, b, sizeof b);
+                if (n > 0 && !writeall(tty.master, b, n))
                     return;
             }
             if (p[1].revents & POLLIN) {
-                ssize_t n = read(tty, b, sizeof b);
+                ssize_t n = read(tty.master, b, sizeof b);
                 if (n <= 0)
                     return;
                 {
                     std::lock_guard<std::mutex> g(m);
                     out.append(b, (size_t)n);
                 }
-                for (ssize_t off = 0; off < n;) {
-                    ssize_t w = write(line, b + off, (size_t)(n - off));
-                    if (w <= 0)
-                        return;
-                    off += w;
-                }
+                if (!writeall(line.master, b, n))
+                    return;
             } else if (p[1].revents & (POLLHUP | POLLERR)) {
                 return;
             }
@@ -256,13 +251,8 @@ struct vthost {
         stop = true;
         if (relay.joinable())
             relay.join();
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        for (int fd : {line, lineslave, tty, ttyslave})
-            if (fd >= 0)
-                close(fd);
+        if (pid > 0)
+            endchild(pid);
     }
 };
 
@@ -286,7 +276,7 @@ protected:
         ASSERT_EQ(system("command -v vttest >/dev/null"), 0) << "vttest is not installed (make deps)";
         ASSERT_TRUE(host.open());
         std::string cmd = "exec env LC_ALL=C.UTF-8 TERM=xterm PALVEX_COM1=/nonexistent " +
-                          shquote(PALVEX_BIN) + " -Y -l " + shquote(host.path) + " -C " +
+                          shquote(PALVEX_BIN) + " -Y -l " + shquote(host.line.name) + " -C " +
                           shquote(std::string("set terminal type ") + GetParam().type + ", connect");
         ASSERT_TRUE(pv.startcmd(cmd, 25, 80));
         ASSERT_TRUE(pv.waitrow(25, " Palvex ", 10000)) << "palvex did not reach CONNECT";
@@ -327,9 +317,7 @@ protected:
     // through the line.
     ::testing::AssertionResult written(const std::string &text, size_t pane, size_t line)
     {
-        long end = now_ms() + 10000;
-        while ((refcount(text) < pane || host.count(text) < line) && now_ms() < end)
-            usleep(20000);
+        waitfor([&] { return refcount(text) >= pane && host.count(text) >= line; }, 10000);
         if (refcount(text) < pane)
             return ::testing::AssertionFailure() << "the pane's vttest did not write \"" << text << "\"";
         if (host.count(text) < line)
@@ -382,14 +370,11 @@ TEST_P(vttest, ScreensReadAsInATerminalPane)
         ASSERT_TRUE(written("RETURN", prompts, prompts));
         if (s.k != SKIP) {
             std::vector<std::string> got, want;
-            long end = now_ms() + 5000;
-            do {
+            waitfor([&] {
                 want = expected(s, refrows());
                 got = pvrows();
-                if (matches(s, got, want))
-                    break;
-                usleep(20000);
-            } while (now_ms() < end);
+                return matches(s, got, want);
+            }, 5000);
             std::string diff;
             for (int i = 0; i < 24; i++)
                 if (got[(size_t)i] != want[(size_t)i])

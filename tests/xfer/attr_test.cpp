@@ -88,7 +88,7 @@ TEST_F(Attributes, SenderPacketBytes)
         tinit();
         freesbuf(0);   // the S packet was acknowledged
         c.setup();
-        putfile("f", std::string((size_t)c.size, 'x'));
+        ASSERT_TRUE(writefile("f", std::string((size_t)c.size, 'x')));
         ASSERT_EQ(fs_settime("f", JAN2), 0);
         ASSERT_EQ(zchki("f"), c.size);
         EXPECT_EQ(sattr(c.flag), 0);
@@ -112,7 +112,7 @@ TEST_F(Attributes, ImageIsSentAsBinary)
 {
     freesbuf(0);
     binary = 2;
-    putfile("f", "abc");
+    ASSERT_TRUE(writefile("f", "abc"));
     zchki("f");
     ASSERT_EQ(sattr(0), 0);
     EXPECT_EQ(binary, 1);
@@ -173,10 +173,10 @@ TEST_F(Attributes, ReceiverAnswers)
         {"print accepted", "+\"P @ ", [] {}, "", 0, "",
          [](const xfattr &a) { EXPECT_EQ(std::string(a.disposition.val), "P "); }},
         {"update: not newer", "#120240102 03:04:05@ ",
-         [] { fncact = 6; putfile("in", "old"); fs_settime("in", JAN2); strcpy(filnam, "in"); },
+         [] { fncact = 6; ASSERT_TRUE(writefile("in", "old")); fs_settime("in", JAN2); strcpy(filnam, "in"); },
          "N#", -1, " refused: date", nocheck},
         {"update: newer", "#120250101 00:00:00@ ",
-         [] { fncact = 6; putfile("in", "old"); fs_settime("in", JAN2); strcpy(filnam, "in"); },
+         [] { fncact = 6; ASSERT_TRUE(writefile("in", "old")); fs_settime("in", JAN2); strcpy(filnam, "in"); },
          "", 0, "", nocheck},
         {"no room for the length", "12999999999999999999@ ", [] { strcpy(filnam, "in"); }, "N1",
          -1, " refused: length",
@@ -188,7 +188,7 @@ TEST_F(Attributes, ReceiverAnswers)
         {"resend of a text file", "\"#AMJ+!R@ ", [] { strcpy(filnam, "in"); }, "N+", -1, "",
          nocheck},
         {"resend continues", "\"\"B8+!R@ ",
-         [] { putfile("in", std::string(1234, 'a')); strcpy(filnam, "in"); }, "1$1234", 0, "",
+         [] { ASSERT_TRUE(writefile("in", std::string(1234, 'a'))); strcpy(filnam, "in"); }, "1$1234", 0, "",
          [](const xfattr &) {
              EXPECT_EQ(fncact, 3);
              EXPECT_EQ(resendlen, 1234);
@@ -198,7 +198,7 @@ TEST_F(Attributes, ReceiverAnswers)
         {"resend of a new file", "\"\"B8+!R@ ", [] { strcpy(filnam, "in"); }, "1!0", 0, "",
          [](const xfattr &) { EXPECT_EQ(fncact, 2); }},
         {"resend over a discarding collision",  "\"\"B8+!R@ ",
-         [] { putfile("in", "abc"); strcpy(filnam, "in"); discardfile = 1; }, "1!3", 0, "",
+         [] { ASSERT_TRUE(writefile("in", "abc")); strcpy(filnam, "in"); discardfile = 1; }, "1!3", 0, "",
          [](const xfattr &) { EXPECT_EQ(discardfile, 0); }},
         {"discarded by the collision action", "\"\"B8@ ", [] { discardfile = 1; }, "N?", -1, "",
          [](const xfattr &) { EXPECT_EQ(refusal, '?'); }},
@@ -283,7 +283,7 @@ TEST_F(Attributes, SenderTakesTheAnswer)
     std::string data;
     for (int i = 0; i < 5000; i++)
         data += (char)('a' + i % 26);
-    putfile("f", data);
+    ASSERT_TRUE(writefile("f", data));
     const struct {
         const char *what;
         const char *reply;

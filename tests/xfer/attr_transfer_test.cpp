@@ -45,8 +45,9 @@ struct logged {
         r.settings = rsettings;
         r.env = {"TZ=UTC"};
         r.linefd = line.master;
+        ASSERT_TRUE(line.watchflush());
         ASSERT_TRUE(p[0].start(s));
-        ASSERT_TRUE(waitopen(p[0].pid, line.name));
+        ASSERT_TRUE(line.flushed(10000)) << "the sender never opened its line";
         ASSERT_TRUE(p[1].start(r));
         p[0].wait();
         p[1].wait();

@@ -5,6 +5,8 @@
 #include <string>
 #include "cmd/settings.h"
 #include "xfer/blockcheck.h"
+#include "sys/line.h"
+#include "xfer/packet.h"
 
 struct checkcase {
     const char *text;
@@ -104,4 +106,39 @@ TEST(BlockCheck, CrcOfEveryLengthAndByte)
         }
     }
     parity = 0;
+}
+
+// The 12-bit sum a byte at a time, as its definition reads.
+static int sumbytes(const std::string &s, int n)
+{
+    unsigned t = 0;
+    for (int i = 0; i < n; i++)
+        t += (unsigned char)s[(size_t)i];
+    return (int)(t % 4096);
+}
+
+// Catches a sum taken many bytes at a time whose partial sums overflow: runs
+// of the highest bytes (the worst case), and of mixed ones, at every length
+// up to the longest packet and a whole read-ahead of them.
+TEST(BlockCheck, SumOfLongRunsOfHighBytes)
+{
+    parity = 0;
+    std::string ones(RDBUFSIZ, '\xFF');
+    std::string mixed(RDBUFSIZ, '\0');
+    unsigned x = 99;
+    for (auto &c : mixed) {
+        x = x * 1103515245u + 12345u;
+        c = (char)(0x80 | (x >> 16));
+    }
+    for (const std::string *s : {&ones, &mixed})
+        for (int n = 0; n <= LONGPKT_MAX + 2; n++) {
+            if (sum12n(s->c_str(), n) != sumbytes(*s, n)) {
+                ADD_FAILURE() << "length " << n << (s == &ones ? " of 0xFF" : " of mixed high bytes")
+                              << ": " << sum12n(s->c_str(), n) << " != " << sumbytes(*s, n);
+                return;
+            }
+        }
+    EXPECT_EQ(sum12n(ones.c_str(), (int)ones.size()), sumbytes(ones, (int)ones.size()));
+    // a packet's worth of 0xFF, literally: 9024 * 255 = 2301120, modulo 4096
+    EXPECT_EQ(sum12n(ones.c_str(), LONGPKT_MAX), 3264);
 }

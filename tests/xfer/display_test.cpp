@@ -28,13 +28,9 @@ struct Display : XferFiles {
         static int queue = evtq_init();
         (void)queue;
         dispflag = 1;
-        tt_bell = 1;
         speed = 9600;
-        netconn = 0;
-        parity = 0;
         strcpy(ttname, "/dev/ttyS0");
         myhost[0] = '\0';
-        wslotr = 1;
         pktssent = pktretrans = 0;
         xfersecs = 0;
         fsecs = 0;

@@ -65,6 +65,7 @@ struct live {
         sargs.insert(sargs.begin(), {"-Y", "-l", line.name});
         snd.cwd = sdir;
         snd.env = env;
+        ASSERT_TRUE(line.watchflush());
         if (style.empty()) {
             ASSERT_TRUE(snd.start(sargs));
         } else {
@@ -76,7 +77,7 @@ struct live {
             static std::string exe = selfexe();
             ASSERT_TRUE(snd.start({"--gtest_filter=-*"}, exe.c_str()));
         }
-        ASSERT_TRUE(waitopen(snd.pid, line.name));
+        ASSERT_TRUE(line.flushed(10000)) << "the sender never opened its line";
         r.cwd = rdir;
         r.args.insert(r.args.begin(), {"-Y", "-l", "_" + std::to_string(PEERLINEFD)});
         r.linefd = line.master;

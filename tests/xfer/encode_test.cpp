@@ -110,7 +110,8 @@ static std::string tempfile(const std::string &bytes)
 {
     std::string dir = scratch_dir();
     std::string path = dir + "/in.bin";
-    std::ofstream(path, std::ios::binary) << bytes;
+    if (!writefile(path, bytes))
+        ADD_FAILURE() << "cannot write " << path;
     return path;
 }
 

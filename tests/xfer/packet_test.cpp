@@ -14,6 +14,7 @@
 #include "sys/console.h"
 #include "sys/files/filenum.h"
 #include "sys/line.h"
+#include "xfer/blockcheck.h"
 #include "xfer/buffers.h"
 #include "xfer/packet.h"
 #include "xfer/params.h"
@@ -57,7 +58,7 @@ TEST_F(Packets, ExactBytesWritten)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         bctu = c.bct;
-        bctlen = c.bct == 3 ? 3 : c.bct == 1 ? 1 : 2;
+        bctlen = chklen(c.bct);
         ASSERT_EQ(getsbuf(c.seq), c.seq);
         const char *src = c.data.c_str();
         if (c.inplace) {
@@ -144,10 +145,18 @@ static std::string hdrlong(int seq, int type, int total)
     return "\x01" + h;
 }
 
+// A packet whose check character at back (1 the last, 2 the one before...)
+// has one bit changed.
+static std::string damagedcheck(int bct, int back, const std::string &data = "abc")
+{
+    std::string p = frame('D', 3, data, bct);
+    p[p.size() - 1 - (size_t)back] ^= 1;
+    return p;
+}
+
 TEST_F(Packets, WhatIsReadBack)
 {
-    std::string bad = frame('D', 3, "abc");
-    bad[bad.size() - 2] ^= 1;
+    std::string bad = damagedcheck(1, 1);
     const rpackcase cases[] = {
         {"a data packet", frame('D', 3, "abc#M"), 1, 0, 0, 'D', "abc#M"},
         {"a long one", frame('D', 4, std::string(1000, 'z'), 3), 3, 0, 0, 'D', std::string(1000, 'z')},
@@ -169,12 +178,20 @@ TEST_F(Packets, WhatIsReadBack)
         {"an error packet with a type 1 check", frame('E', 2, "Disk full"), 3, 'D', 0, 'E', "Disk full"},
         {"an error packet with the agreed check", frame('E', 2, "Disk full", 4), 4, 'D', 0, 'E', "Disk full"},
         {"a data packet with the wrong check type", frame('D', 2, "abcd"), 3, 0, 0, 'Q', ""},
+        // every check character counts, the last ones too
+        {"type 2, first check character damaged", damagedcheck(2, 2), 2, 0, 0, 'Q', ""},
+        {"type 2, last check character damaged", damagedcheck(2, 1), 2, 0, 0, 'Q', ""},
+        {"type 3, middle check character damaged", damagedcheck(3, 2), 3, 0, 0, 'Q', ""},
+        {"type 3, last check character damaged", damagedcheck(3, 1), 3, 0, 0, 'Q', ""},
+        {"blank-free, last check character damaged", damagedcheck(4, 1), 4, 0, 0, 'Q', ""},
+        {"long packet, last check character damaged", damagedcheck(3, 1, std::string(500, 'q')), 3,
+         0, 0, 'Q', ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         mkrbuf(1);
         bctu = c.bct;
-        bctlen = c.bct == 3 ? 3 : c.bct == 1 ? 1 : 2;
+        bctlen = chklen(c.bct);
         sndtyp = c.sndtyp;
         nakstate = c.nakstate;
         line.put(c.bytes);

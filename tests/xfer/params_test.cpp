@@ -140,7 +140,7 @@ TEST_F(Params, AdoptedFromThePeer)
              EXPECT_EQ(rscapu, 1); EXPECT_EQ(lscapu, 1); }},
         {"locking shifts only with 8th-bit prefixing", [] {}, "z* @-#Y1~^", [] { EXPECT_EQ(lscapu, 0); }},
         {"what we did not ask for is not used", [] { atcapr = 0; }, "z* @-#Y1~^", [] { EXPECT_EQ(atcapu, 0); }},
-        {"long packets", [] {}, "z* @-#Y1~^!-=", [] { EXPECT_EQ(spsiz, 13 * 95 + 29); }},
+        {"long packets", [] {}, "z* @-#Y1~^!-=", [] { EXPECT_EQ(spsiz, 1264); }},
         {"long packets cut to 9024", [] {}, "z* @-#Y1~^!\x84 ", [] { EXPECT_EQ(spsiz, 9024); EXPECT_EQ(spmax, 9024); }},
         {"long packets cut to the user's", [] { longpktreq = 1; spsizuser = 5000; }, "z* @-#Y1~^!\x84 ",
          [] { EXPECT_EQ(spsiz, 5000); }},

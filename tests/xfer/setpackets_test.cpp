@@ -10,24 +10,19 @@
 #include <string>
 #include <unistd.h>
 
+#include "harness/clock.h"
 #include "harness/pty.h"
 #include "transfer_harness.h"
 #include "xfertest.h"
 
 namespace {
 
-long msnow()
-{
-    return (long)std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // Bytes from fd until n have come or the time is up.
 std::string readn(int fd, size_t n, long end)
 {
     std::string out;
     while (out.size() < n) {
-        long left = end - msnow();
+        long left = end - mono_ms();
         if (left <= 0)
             break;
         pollfd p{fd, POLLIN, 0};
@@ -46,7 +41,7 @@ std::string readn(int fd, size_t n, long end)
 // byte once controls travel bare).
 std::string readpkt(int fd, int start = 1, int ms = 8000)
 {
-    long end = msnow() + ms;
+    long end = mono_ms() + ms;
     std::string out;
     while (out.empty() || (out.back() & 0x7F) != start) {
         std::string c = readn(fd, 1, end);

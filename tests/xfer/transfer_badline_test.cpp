@@ -8,6 +8,7 @@
 #include <string>
 
 #include "harness/pty.h"
+#include "harness/watchdog.h"
 #include "transfer_harness.h"
 
 namespace {
@@ -31,6 +32,7 @@ const char quick[] = "rtimo=1 stimo_user=1 ";
 TEST_P(BadLine, FileSurvives)
 {
     const badcase &c = GetParam();
+    watchdog_allow(110000);     // its own waits below end it sooner, with their messages
     relay r;
     ASSERT_TRUE(r.open());
     std::string sdir = scratch_dir(), rdir = scratch_dir();
@@ -52,13 +54,22 @@ TEST_P(BadLine, FileSurvives)
     peer ps, pv;
     ASSERT_TRUE(pv.start(v));
     ASSERT_TRUE(ps.start(s));
-    r.start(ps.pid, pv.pid, c.f);
+    r.start(c.f);
     EXPECT_EQ(ps.wait(90000), 0) << ps.output();
     EXPECT_EQ(pv.wait(10000), 0) << pv.output();
     r.stop();
     RecordProperty("dropped", (int)r.dropped);
     RecordProperty("damaged", (int)r.damaged);
     RecordProperty("delayed", (int)r.delayed);
+    RecordProperty("sent", (int)r.watch.packets[0]);
+    RecordProperty("resent", (int)r.watch.resent);
+    RecordProperty("naks", (int)r.watch.naks);
+    RecordProperty("misanswered", (int)r.watch.misanswered);
+    // A NAK is answered with the packet it names: a resend of another one while
+    // it waits costs a time-out. A few come from the sender's own time-outs,
+    // more when the line holds bytes back for longer than a time-out.
+    EXPECT_LE(r.watch.misanswered, r.watch.naks / 4 + r.delayed + 2)
+        << r.watch.naks << " NAKs of packets in the window, " << r.watch.resent << " resends";
     EXPECT_GT(r.dropped + r.damaged + r.delayed, 2) << "the line was hardly bad at all";
     bool ok;
     std::string got = readfile(rdir + "/f.dat", &ok);
@@ -72,8 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         badcase{"dropsw1", "", {3, 0, 0, 0, 1}, false},
         badcase{"damagew1", "", {0, 3, 0, 0, 2}, true},
-        badcase{"dropsw32long", "wslotr=32 swcapr=1 urpsiz=9024 rpsiz=94", {1, 0, 0, 0, 3}, true},
-        badcase{"damagew32long", "wslotr=32 swcapr=1 urpsiz=9024 rpsiz=94", {0, 2, 0, 0, 4},
+        // A 6-bit sum takes one mangled packet in 64 as good (a shortened NAK
+        // becomes one for a packet out of the window, which ends the transfer),
+        // and two flips of one bit in opposite directions leave it as it was:
+        // the many packets of a long window need a CRC.
+        badcase{"dropsw32long", "wslotr=32 swcapr=1 urpsiz=9024 rpsiz=94 bctr=3", {1, 0, 0, 0, 3}, true},
+        badcase{"damagew32long", "wslotr=32 swcapr=1 urpsiz=9024 rpsiz=94 bctr=3", {0, 2, 0, 0, 4},
                 false},
         badcase{"delaysw8", "wslotr=8 swcapr=1 urpsiz=1000 rpsiz=94", {0, 0, 300, 1300, 5}, true},
         badcase{"allw16bct3", "wslotr=16 swcapr=1 urpsiz=3000 rpsiz=94 bctr=3",
@@ -85,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
 // receiver after its NAKs; each says so and fails with its activity's bit.
 TEST(BadLine, DeadLineEndsAtRetryLimit)
 {
+    watchdog_allow(110000);
     relay r;
     ASSERT_TRUE(r.open());
     std::string sdir = scratch_dir(), rdir = scratch_dir();
@@ -100,7 +116,7 @@ TEST(BadLine, DeadLineEndsAtRetryLimit)
     ASSERT_TRUE(ps.start(s));
     faults f;
     f.cutafter = 20000;
-    r.start(ps.pid, pv.pid, f);
+    r.start(f);
     EXPECT_EQ(ps.wait(60000), 2) << ps.output();
     EXPECT_EQ(pv.wait(60000), 4) << pv.output();
     r.stop();

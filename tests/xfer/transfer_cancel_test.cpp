@@ -41,8 +41,9 @@ TEST_P(Cancel, KeyDuringData)
         args.insert(args.end(), {"-i", "-s", "big.bin", "small.txt"});
     else
         args.push_back("-r");
+    ASSERT_TRUE(line.watchflush());
     ASSERT_TRUE(keyed.start(args));
-    ASSERT_TRUE(waitopen(keyed.pid, line.name));
+    ASSERT_TRUE(line.flushed(10000)) << "the keyed side never opened its line";
     peer other;
     peerspec o;
     o.cwd = c.atsender ? rdir : sdir;
@@ -104,8 +105,9 @@ TEST(Cancel, SizeBeyondFourGiB)
     peerspec s;
     s.cwd = sdir;
     s.args = {"-Y", "-l", line.name, "-i", "-s", "huge.bin"};
+    ASSERT_TRUE(line.watchflush());
     ASSERT_TRUE(sender.start(s));
-    ASSERT_TRUE(waitopen(sender.pid, line.name));
+    ASSERT_TRUE(line.flushed(10000)) << "the sender never opened its line";
     // the receiver's console is a pty of its own; its line is the master it inherits
     ptyproc receiver;
     receiver.cwd = rdir;

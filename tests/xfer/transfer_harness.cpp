@@ -15,6 +15,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "harness/clock.h"
+#include "harness/child.h"
+#include "harness/peerset.h"
 #include "harness/pty.h"
 #include "cmd/cmdline.h"
 #include "cmd/settings.h"
@@ -26,51 +29,6 @@
 // settings of PALVEX_PEER_SET and becomes palvex.
 
 namespace {
-
-struct setting {
-    const char *name;
-    int *value;
-};
-
-const setting peersettings[] = {
-    {"bctr", &bctr},           {"rtimo", &rtimo},         {"rcvtimeout", &rcvtimeout},
-    {"stimo_user", &stimo_user}, {"retrylimit", &retrylimit}, {"wslotr", &wslotr},
-    {"swcapr", &swcapr},       {"urpsiz", &urpsiz},       {"rpsiz", &rpsiz},
-    {"spsizuser", &spsizuser}, {"longpktreq", &longpktreq}, {"binary", &binary},
-    {"fncact", &fncact},       {"keepincomplete", &keepincomplete}, {"rptenable", &rptenable},
-    {"lpcapr", &lpcapr},       {"atcapr", &atcapr},       {"lscapr", &lscapr},
-    {"en_fin", &en_fin},       {"en_get", &en_get},       {"en_sen", &en_sen},
-    {"fnconv", &fnconv},       {"rcvpaths", &rcvpaths},   {"fnspath", &fnspath},
-    {"srvtimeout", &srvtimeout},
-};
-
-void makesettings(const char *list)
-{
-    std::string s = list;
-    size_t pos = 0;
-    while (pos < s.size()) {
-        size_t end = s.find(' ', pos);
-        if (end == std::string::npos)
-            end = s.size();
-        std::string item = s.substr(pos, end - pos);
-        pos = end + 1;
-        size_t eq = item.find('=');
-        if (eq == std::string::npos)
-            continue;
-        std::string name = item.substr(0, eq);
-        int v = atoi(item.c_str() + eq + 1);
-        bool found = false;
-        for (const setting &k : peersettings)
-            if (name == k.name) {
-                *k.value = v;
-                found = true;
-            }
-        if (!found) {
-            fprintf(stderr, "unknown peer setting %s\n", name.c_str());
-            _exit(125);
-        }
-    }
-}
 
 struct peerhook : testing::EmptyTestEventListener {
     void OnTestProgramStart(const testing::UnitTest &) override
@@ -95,8 +53,11 @@ struct peerhook : testing::EmptyTestEventListener {
             argv.push_back(w.data());
         argv.push_back(nullptr);
         const char *set = getenv("PALVEX_PEER_SET");
-        if (set)
-            makesettings(set);
+        std::string bad;
+        if (set && !peersettings(set, &bad)) {
+            fprintf(stderr, "unknown peer setting %s\n", bad.c_str());
+            _exit(125);
+        }
         fflush(stdout);
         exit(palvex_main((int)words.size(), argv.data()));
     }
@@ -106,13 +67,6 @@ const bool hooked = [] {
     testing::UnitTest::GetInstance()->listeners().Append(new peerhook);
     return true;
 }();
-
-long now_ms()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
 
 }
 
@@ -190,24 +144,9 @@ int peer::wait(int ms)
 {
     if (pid < 0)
         return status;
-    long end = now_ms() + ms;
-    for (;;) {
-        int st;
-        pid_t r = waitpid(pid, &st, WNOHANG);
-        if (r == pid) {
-            pid = -1;
-            status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-            return status;
-        }
-        if (now_ms() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &st, 0);
-            pid = -1;
-            status = -1;
-            return -1;
-        }
-        usleep(5000);
-    }
+    status = waitchild(pid, ms);
+    pid = -1;
+    return status;
 }
 
 std::string peer::output() const
@@ -217,68 +156,13 @@ std::string peer::output() const
 
 peer::~peer()
 {
-    if (pid > 0) {
-        kill(pid, SIGKILL);
-        int st;
-        waitpid(pid, &st, 0);
-    }
+    if (pid > 0)
+        endchild(pid);
     if (!outfile.empty())
         unlink(outfile.c_str());
 }
 
 // --- lines ---
-
-bool ptypair::open()
-{
-    char n[128];
-    if (openpty(&master, &slave, n, nullptr, nullptr) != 0)
-        return false;
-    name = n;
-    // The peers may start in either order: the line is raw before either writes.
-    termios t;
-    if (tcgetattr(slave, &t) != 0)
-        return false;
-    cfmakeraw(&t);
-    return tcsetattr(slave, TCSANOW, &t) == 0;
-}
-
-void ptypair::close()
-{
-    if (master >= 0)
-        ::close(master);
-    if (slave >= 0)
-        ::close(slave);
-    master = slave = -1;
-}
-
-bool waitopen(pid_t pid, const std::string &path, int ms)
-{
-    long end = now_ms() + ms;
-    std::string dir = "/proc/" + std::to_string(pid) + "/fd";
-    while (now_ms() < end) {
-        if (DIR *d = opendir(dir.c_str())) {
-            bool found = false;
-            while (dirent *e = readdir(d)) {
-                char target[256];
-                std::string link = dir + "/" + e->d_name;
-                ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-                if (n > 0) {
-                    target[n] = '\0';
-                    if (path == target)
-                        found = true;
-                }
-            }
-            closedir(d);
-            if (found) {
-                // it flushes the line's input right after opening it
-                usleep(50000);
-                return true;
-            }
-        }
-        usleep(2000);
-    }
-    return false;
-}
 
 bool duo::open()
 {
@@ -302,8 +186,9 @@ void duo::start(peerspec onslave, peerspec onmaster)
     } else {
         online(onslave, line.name, dirs[0]);
     }
+    ASSERT_TRUE(line.watchflush());
     ASSERT_TRUE(p[0].start(onslave));
-    ASSERT_TRUE(waitopen(p[0].pid, line.name));
+    ASSERT_TRUE(line.flushed(10000)) << "peer 0 never opened its line";
     ASSERT_TRUE(again(p[1], onmaster));
 }
 
@@ -326,16 +211,66 @@ bool duo::put(int side, const std::string &name, const std::string &data)
 
 bool relay::open()
 {
-    return side[0].open() && side[1].open();
+    // the peers open their sides after this; each drops what waits there
+    return side[0].open() && side[1].open() && side[0].watchflush() && side[1].watchflush();
 }
 
-void relay::start(pid_t a, pid_t b, const faults &f)
+void pktwatch::feed(int dir, char c, bool hit)
 {
-    std::string na = side[0].name, nb = side[1].name;
+    std::string &p = cur[dir];
+    if (c == '\1') {
+        p.assign(1, c);
+        curhit[dir] = hit;
+        return;
+    }
+    if (p.empty())
+        return;
+    p += c;
+    curhit[dir] = curhit[dir] || hit;
+    if (c == '\r') {
+        if (p.size() > 3 && (unsigned char)p[2] >= 32 && (unsigned char)p[2] < 96)
+            done(dir);
+        p.clear();
+    }
+}
+
+void pktwatch::done(int dir)
+{
+    const std::string &p = cur[dir];
+    int seq = (unsigned char)p[2] - 32;
+    packets[dir]++;
+    if (dir == 1) {
+        // A NAK for a packet of side 0's window (sent at most 32 new packets
+        // ago); one for a packet not sent yet may be answered otherwise.
+        if (p[3] == 'N' && !curhit[1] && !last[seq].empty() && fresh - sentat[seq] <= 32 &&
+            !asked[seq]) {
+            naks++;
+            asked[seq] = true;
+            nasked++;
+        }
+        return;
+    }
+    if (last[seq] != p) {
+        last[seq] = p;
+        sentat[seq] = ++fresh;
+        asked[seq] = false;
+        return;
+    }
+    resent++;
+    if (asked[seq]) {
+        asked[seq] = false;
+        nasked--;
+    } else if (nasked > 0) {
+        misanswered++;
+    }
+}
+
+void relay::start(const faults &f)
+{
     int m0 = side[0].master, m1 = side[1].master;
-    th = std::thread([this, a, b, f, na, nb, m0, m1] {
-        waitopen(a, na);
-        waitopen(b, nb);
+    th = std::thread([this, f, m0, m1] {
+        if (!side[0].flushed(10000) || !side[1].flushed(10000))
+            ADD_FAILURE() << "a peer never opened its line";
         std::mt19937 rng(f.seed);
         std::uniform_int_distribution<int> per(0, 9999);
         pollfd p[2] = {{m0, POLLIN, 0}, {m1, POLLIN, 0}};
@@ -356,16 +291,16 @@ void relay::start(pid_t a, pid_t b, const faults &f)
                 }
                 ssize_t o = 0;
                 for (ssize_t k = 0; k < n; k++) {
-                    if (f.cutafter >= 0 && moved + o >= f.cutafter) {
-                        dropped++;
-                        continue;
-                    }
-                    if (f.drop && per(rng) < f.drop) {
-                        dropped++;
-                        continue;
-                    }
                     char c = buf[k];
-                    if (f.damage && per(rng) < f.damage) {
+                    if ((f.cutafter >= 0 && moved + o >= f.cutafter) ||
+                        (f.drop && per(rng) < f.drop)) {
+                        dropped++;
+                        watch.feed(i, c, true);
+                        continue;
+                    }
+                    bool hit = f.damage && per(rng) < f.damage;
+                    watch.feed(i, c, hit);
+                    if (hit) {
                         damaged++;
                         c ^= (char)(1 << (per(rng) % 7));
                     }
@@ -393,33 +328,4 @@ void relay::stop()
     stopping = true;
     if (th.joinable())
         th.join();
-}
-
-// --- files ---
-
-std::string randombytes(size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (auto &c : s)
-        c = (char)(rng() & 0xFF);
-    return s;
-}
-
-std::string textlines(size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    static const char words[] = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 .,;:-#~&";
-    std::string s;
-    s.reserve(n + 80);
-    while (s.size() < n) {
-        int len = (int)(rng() % 72);
-        for (int i = 0; i < len; i++)
-            s += words[rng() % (sizeof words - 1)];
-        s += '\n';
-    }
-    s.resize(n);
-    if (!s.empty())
-        s.back() = '\n';
-    return s;
 }

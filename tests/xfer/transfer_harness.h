@@ -5,19 +5,20 @@
 //   peerspec / peer     one palvex: its arguments, directory, standard input, and
 //                       optionally settings made before it starts (as SET would make
 //                       them); then its output and exit status
-//   ptypair             one pseudo-terminal pair in raw mode: the slave's name for one
-//                       peer, the master handed to the other as an inherited line
+//   ptypair             (harness/ptypair.h) the slave's name for one peer, the master
+//                       handed to the other as an inherited line
 //   relay               two pty pairs and a thread between their masters that copies
 //                       the bytes, dropping, damaging and delaying some when asked
-//   waitopen(pid, path) until the process holds path open (it opened its line)
 //   duo                 two peers on one pty pair
-//   files: writefile, readfile, randombytes, textlines
+//   files: writefile, readfile (harness/fileio.h), randombytes, textlines (harness/filedata.h)
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include "harness/filedata.h"
 #include "harness/fileio.h"
+#include "harness/ptypair.h"
 #include <vector>
 
 struct peerspec {
@@ -46,13 +47,6 @@ struct peer {
     ~peer();
 };
 
-struct ptypair {
-    int master = -1, slave = -1;
-    std::string name;                   // the slave's path
-    bool open();
-    void close();
-    ~ptypair() { close(); }
-};
 
 struct faults {
     int drop = 0;        // per 10000 bytes: dropped
@@ -63,20 +57,39 @@ struct faults {
     long cutafter = -1;  // bytes passed before the line goes dead; -1 never
 };
 
+// The packets of both directions as their senders wrote them, before any
+// fault. Side 0's packets that repeat byte for byte the last one under their
+// sequence number are resends; a NAK from side 1 that passed intact and names
+// a packet of side 0's window is answered by resending that packet, and a
+// resend of another packet while such a NAK waits is misanswered.
+struct pktwatch {
+    long packets[2] = {}, resent = 0, naks = 0, misanswered = 0;
+    void feed(int dir, char c, bool hit);   // one byte, and whether a fault changed or dropped it
+private:
+    std::string cur[2];         // the packets being collected, from their start characters
+    bool curhit[2] = {};
+    std::string last[64];       // side 0's last packet under each sequence number
+    long sentat[64] = {};       // when it was first sent, in side 0's new packets
+    long fresh = 0;
+    bool asked[64] = {};        // NAKed to side 0, not answered yet
+    int nasked = 0;
+    void done(int dir);
+};
+
 struct relay {
     ptypair side[2];
     std::atomic<bool> stopping{false};
     std::atomic<long> dropped{0}, damaged{0}, delayed{0}, moved{0};
+    pktwatch watch;             // what the peers sent (read after stop)
     std::thread th;
 
     bool open();
-    // Copies between the masters once both peers hold their lines.
-    void start(pid_t a, pid_t b, const faults &f);
+    // Copies between the masters once both peers opened their lines.
+    void start(const faults &f);
     void stop();
     ~relay() { stop(); }
 };
 
-bool waitopen(pid_t pid, const std::string &path, int ms = 10000);
 
 // Two peers on one pty pair, each in a scratch directory of its own: peer 0
 // names the slave as its line, peer 1 inherits the master.
@@ -95,5 +108,3 @@ struct duo {
     bool put(int side, const std::string &name, const std::string &data);
 };
 
-std::string randombytes(size_t n, unsigned seed);
-std::string textlines(size_t n, unsigned seed);   // LF-ended lines of printable text

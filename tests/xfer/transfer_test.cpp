@@ -227,9 +227,10 @@ TEST(Prompt, SendThenReceiveInOneSession)
     ASSERT_TRUE(d.put(1, "back.bin", back));
     ptyproc user;
     user.cwd = d.dirs[0];
+    ASSERT_TRUE(d.line.watchflush());
     ASSERT_TRUE(user.start({"-Y", "-l", d.line.name}));
     ASSERT_TRUE(user.expect("Palvex>", 10000)) << user.output();
-    ASSERT_TRUE(waitopen(user.pid, d.line.name));
+    ASSERT_TRUE(d.line.flushed(10000)) << "the user's palvex never opened its line";
     peer r;
     ASSERT_TRUE(d.again(r, withargs({"-r"})));
     user.type("send out.txt\r");

@@ -40,8 +40,8 @@ TEST(Window, PoolsAndSlots)
     EXPECT_EQ(bigbuf, pool);
     EXPECT_EQ(bigsbsiz, 90515);
     ASSERT_EQ(inibufs(1000, 3000), 0);
-    EXPECT_EQ(bigsbsiz, 5 * (4040 / 20) - 5);
-    EXPECT_EQ(bigrbsiz, 4040 - 5 * (4040 / 20) - 5);
+    EXPECT_EQ(bigsbsiz, 1005);    // of 4040 bytes, the send share in twentieths: 5/20
+    EXPECT_EQ(bigrbsiz, 3025);
     ASSERT_EQ(inibufs(90500, 90500), 0);
 
     pktslot t[MAXWS];
@@ -249,6 +249,21 @@ TEST_F(Sending, AcksInAnyOrder)
     EXPECT_EQ(rbufnum, 4);
     EXPECT_EQ(ackmark[6], 0);
     EXPECT_EQ(line.get(100), "");
+}
+
+// Catches a NAK inside the window answered with the window's first packet
+// instead of the one it names.
+TEST_F(Sending, NakInsideTheWindowResendsThatPacket)
+{
+    fill(4, 4);
+    line.put(frame('N', 3, ""));
+    line.put(frame('Y', 1, ""));
+    EXPECT_EQ(input(), 'Y');
+    EXPECT_EQ(winlo, 2);
+    EXPECT_EQ(line.getpkt(), sentpkts[3]);
+    EXPECT_EQ(s_pkt[sseqtbl[3]].pk_rtr, 1);
+    EXPECT_EQ(pktretrans, 1);
+    EXPECT_EQ(line.get(100), "") << "only packet 3 goes again";
 }
 
 TEST_F(Sending, NakForTheNextPacketAcksThisOne)

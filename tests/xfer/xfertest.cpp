@@ -1,12 +1,7 @@
 #include "xfertest.h"
 
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <time.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
+
 #include "cmd/logcmd.h"
 #include "cmd/settings.h"
 #include "net/telnet.h"
@@ -21,136 +16,30 @@
 
 void xfer_reset()
 {
-    bctr = 1;
-    for (int i = 0; i < 256; i++)
-        ctlpfx[i] = i < 32 || (i >= 127 && i < 160) || i == 255;
-    retrylimit = 10;
-    rptenable = 1;
-    myrptq = rptq = '~';
-    rptflg = 0;
-    ebq = '&';
-    ebqflg = 0;
-    ebqstate = -1;
-    sq = 'Y';
-    ctlq = myctlq = '#';
-    eol = seol = 13;
-    rstart = sstart = 1;
-    mypadn = npad = 0;
-    mypadc = padch = 0;
-    rcvtimeout = 10;
-    rtimo = timint = 7;
-    stimo_user = 0;
-    pktpause = 0;
-    urpsiz = rpsiz = 90;
-    spsiz = spmax = spsizuser = 90;
-    longpktreq = 0;
-    wslotr = 1;
-    wslotn = 1;
-    lpcapr = swcapr = atcapr = rscapr = lscapr = 1;
-    lpcapu = swcapu = atcapu = rscapu = lscapu = 0;
-    handshake = 0;
-    handshakech = 17;
-    srvtimeout = 0;
-    tcharset = 0;
-    fmask = 0xFF;
-    fnconv = 1;
-    parity = 0;
-    flow = 0;
-    binary = 0;
+    setdefaults();
     server = 0;
-    netconn = 0;
     ttnproto = PROTO_NONE;
     pktlogon = 0;
     lasttype = 0;
-    if (bigsbsiz != 90515 || bigrbsiz != 90515)
-        inibufs(90500, 90500);
+    if (inibufs(startsbsiz, startrbsiz) < 0)
+        ADD_FAILURE() << "no packet buffers";
     tinit();
     resetc();
 }
 
 bool ptyline::open()
 {
-    char name[128];
-    if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+    if (!ptypair::open())
         return false;
-    termios t;
-    if (tcgetattr(master, &t) == 0) {
-        cfmakeraw(&t);
-        tcsetattr(master, TCSANOW, &t);
-    }
-    if (tcgetattr(slave, &t) == 0) {
-        cfmakeraw(&t);
-        tcsetattr(slave, TCSANOW, &t);
-    }
     int lcl = 1;
-    if (ttopen(name, &lcl, 0, 0) < 0)
+    if (ttopen(name.c_str(), &lcl, 0, 0) < 0)
         return false;
     return ttsetpkt(-1, 0, parity) == 0;
-}
-
-void ptyline::put(const std::string &bytes)
-{
-    size_t off = 0;
-    while (off < bytes.size()) {
-        ssize_t n = write(master, bytes.data() + off, bytes.size() - off);
-        if (n <= 0)
-            return;
-        off += (size_t)n;
-    }
-}
-
-static long now_ms()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
-
-std::string ptyline::get(int ms)
-{
-    std::string out;
-    long end = now_ms() + ms;
-    for (;;) {
-        long left = end - now_ms();
-        if (left < 0)
-            left = 0;
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, (int)left) <= 0)
-            return out;
-        char buf[4096];
-        ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0)
-            return out;
-        out.append(buf, (size_t)n);
-    }
-}
-
-std::string ptyline::getpkt(int ms)
-{
-    std::string out;
-    long end = now_ms() + ms;
-    while (out.empty() || (out.back() & 0x7F) != '\r') {
-        long left = end - now_ms();
-        if (left <= 0)
-            break;
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, (int)left) <= 0)
-            break;
-        char c;
-        if (read(master, &c, 1) != 1)
-            break;
-        out += c;
-    }
-    return out;
 }
 
 ptyline::~ptyline()
 {
     ttclose();
-    if (master >= 0)
-        close(master);
-    if (slave >= 0)
-        close(slave);
 }
 
 std::string frame(int type, int seq, const std::string &data, int bct)

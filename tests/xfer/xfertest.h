@@ -3,19 +3,17 @@
 // a real pseudo-terminal pair as the line, and packets framed as a peer would.
 #include <string>
 
+#include "harness/ptypair.h"
+
 // Every setting the protocol engine reads, back to its initial value, the
 // pools made as at start-up and the transaction state reset (tinit).
 void xfer_reset();
 
 // The line is the slave side of a fresh pty pair, opened by the line layer
 // and conditioned for packets; the test plays the peer on the master side.
-struct ptyline {
-    int master = -1;
-    int slave = -1;
+struct ptyline : ptypair {
     bool open();
-    void put(const std::string &bytes);
-    std::string get(int ms);                 // whatever arrives within ms
-    std::string getpkt(int ms = 2000);       // one packet through its end character
+    std::string getpkt(int ms = 2000) { return upto('\r', ms); }   // one packet through its end
     ~ptyline();
 };
 

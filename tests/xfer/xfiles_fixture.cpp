@@ -19,34 +19,23 @@
 #include "xfer/send.h"
 #include "xfer/xfiles.h"
 
-static void settings_reset()
+// The transfer's own state that tinit leaves alone.
+static void state_reset()
 {
-    int *on[] = {&attr_type_in, &attr_type_out, &attr_date_in, &attr_date_out, &attr_len_in,
-                 &attr_len_out, &attr_blk_in, &attr_blk_out, &attr_enc_in, &attr_enc_out,
-                 &attr_disp_in, &attr_disp_out, &attr_sysid_in, &attr_sysid_out,
-                 &attr_sysinfo_in, &attr_sysinfo_out, &unkcskeep, &keepincomplete,
-                 &dispstyle, &xferthermo, &en_cwd};
-    for (int *p : on)
-        *p = 1;
-    int *off[] = {&rcvstdout, &sndstdin, &server, &srvdisplay, &sndkind, &sndmail, &sndprint,
-                  &fblksiz, &discardfile, &cxseen, &czseen, &rcvrefused, &ofn1exists,
-                  &binrestore, &fncrestore, &resendrcv, &xpktflag, &dispflag, &quiet,
-                  &memsrc, &nakstate, &whatdoing, &fcharset, &outopen};
+    int *off[] = {&server, &discardfile, &cxseen, &czseen, &rcvrefused, &ofn1exists, &binrestore,
+                  &fncrestore, &resendrcv, &xpktflag, &memsrc, &nakstate, &whatdoing, &outopen,
+                  &ofnpeer};
     for (int *p : off)
         *p = 0;
-    fncact = 2;
     refusal = -1;
     resendlen = 0;
-    sendstart = 0;
     fsize = -1;
     filechars = 0;
     totchars = 0;
     outoldlen = -1;
-    dispparm[0] = '\0';
     ofn1[0] = ofn2[0] = '\0';
     filnam[0] = '\0';
     refusedtxt[0] = '\0';
-    local = 1;
 }
 
 void XferFiles::SetUp()
@@ -58,7 +47,7 @@ void XferFiles::SetUp()
     dir = scratch_dir();
     ASSERT_EQ(chdir(dir.c_str()), 0);
     xfer_reset();
-    settings_reset();
+    state_reset();
     ASSERT_TRUE(line.open());
     ASSERT_EQ(opentlog("t.log", 0), 1);
 }
@@ -68,7 +57,8 @@ void XferFiles::TearDown()
     zclosefn(ZXINFN);
     zclosefn(ZXOUTFN);
     closelog(LOGD_TRANS);
-    settings_reset();
+    setdefaults();
+    state_reset();
     if (chdir(oldcwd.c_str()) != 0)
         ADD_FAILURE() << "cannot return to " << oldcwd;
     std::error_code ec;
@@ -85,27 +75,6 @@ std::string XferFiles::tlogtext()
     for (int i = 0; i < 3 && p != std::string::npos; i++)
         p = all.find('\n', p) + 1;
     return p == std::string::npos || p > all.size() ? "" : all.substr(p);
-}
-
-void putfile(const std::string &path, const std::string &data)
-{
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << data;
-}
-
-std::string getfile(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
-        return "<none>";
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool exists(const std::string &path)
-{
-    return access(path.c_str(), F_OK) == 0;
 }
 
 vt::vt(bool u) : cell(24, std::vector<std::string>(80, " ")), utf8(u) {}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "harness/fileio.h"
 #include "harness/pty.h"
 #include "xfertest.h"
 
@@ -18,9 +19,13 @@ struct XferFiles : ::testing::Test {
     std::string tlogtext();     // the transaction log so far, its header left out
 };
 
-void putfile(const std::string &path, const std::string &data);
-std::string getfile(const std::string &path);     // "<none>" when it does not exist
-bool exists(const std::string &path);
+// The file's content, "<none>" when it does not exist.
+inline std::string getfile(const std::string &path)
+{
+    bool ok;
+    std::string s = readfile(path, &ok);
+    return ok ? s : "<none>";
+}
 
 // A 24 x 80 terminal that understands what the fullscreen form uses: cursor
 // addressing, erase to the end of the line or screen, CR, LF; with utf8 a

@@ -5,11 +5,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "cmd/settings.h"
 #include "filetest.h"
+#include "harness/ptypair.h"
+#include "harness/child.h"
 #include "sys/files/files.h"
 #include "sys/startup.h"
 
@@ -189,14 +190,10 @@ static int inchild(int stdinfd, int (*f)(), std::string &err)
         _exit(f());
     }
     close(ep[1]);
-    char buf[256];
-    ssize_t n;
-    while ((n = read(ep[0], buf, sizeof buf)) > 0)
-        err.append(buf, (size_t)n);
+    readuntil(ep[0], err, [](const std::string &) { return false; }, 10000);
     close(ep[0]);
-    int st;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    int r = waitchild(pid, 10000);
+    return r < 128 ? r : -1;
 }
 
 static int openstdin()
@@ -210,13 +207,12 @@ static int openstdin()
 // Catches standard input taken from the keyboard, and piped input not read.
 TEST_F(FileNumbers, StandardInputOnlyWhenRedirected)
 {
-    int master, slave;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ptypair pty;
+    ASSERT_TRUE(pty.open(false));
     std::string err;
-    EXPECT_EQ(inchild(slave, openstdin, err), 10);
+    EXPECT_EQ(inchild(pty.slave, openstdin, err), 10);
     EXPECT_NE(err.find("Terminal input not allowed"), std::string::npos) << err;
-    close(master);
-    close(slave);
+    pty.close();
 
     int p[2];
     ASSERT_EQ(pipe(p), 0);

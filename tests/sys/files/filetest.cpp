@@ -27,35 +27,18 @@ void FileLayer::SetUp()
         remove(probe.c_str());
     }
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    binary = 0;
-    lblfeatures = 0x47;
-    fncact = 2;
+    setdefaults();
 }
 
 void FileLayer::TearDown()
 {
     for (int n = 2; n < ZNFILS; n++)
         zclosefn(n);
-    binary = 0;
-    lblfeatures = 0x47;
+    setdefaults();
     if (chdir(oldcwd.c_str()) != 0)
         ADD_FAILURE() << "cannot return to " << oldcwd;
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
-}
-
-void writefile(const std::string &path, const std::string &data)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << data;
-}
-
-std::string readfile(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 std::string xattr(const std::string &path, const std::string &name)

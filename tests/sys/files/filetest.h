@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "harness/fileio.h"
 #include "harness/pty.h"
 
 struct FileLayer : ::testing::Test {
@@ -16,8 +17,6 @@ struct FileLayer : ::testing::Test {
     std::string path(const std::string &name) const { return dir + "/" + name; }
 };
 
-void writefile(const std::string &path, const std::string &data);
-std::string readfile(const std::string &path);
 std::string xattr(const std::string &path, const std::string &name);   // "" when absent
 void setxattr_raw(const std::string &path, const std::string &name, const std::string &value);
 std::vector<std::string> xattrnames(const std::string &path);

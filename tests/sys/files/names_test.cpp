@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "filetest.h"
+#include "harness/asuser.h"
 #include "sys/files/files.h"
 
 using Names = FileLayer;
@@ -233,19 +234,9 @@ TEST_F(Names, ChecksBeforeOpening)
 // ordinary user: root reads everything).
 TEST_F(Names, UnreadableFileIsRefused)
 {
-    writefile("secret", "x");
+    ASSERT_TRUE(writefile("secret", "x"));
     ASSERT_EQ(chmod("secret", 0), 0);
-    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (geteuid() == 0 && setuid(65534) != 0)
-            _exit(100);
-        _exit((int)(-zchki("secret")));
-    }
-    int st;
-    waitpid(pid, &st, 0);
-    ASSERT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(WEXITSTATUS(st), 3);
+    EXPECT_EQ(asuser([] { return (int)-zchki("secret"); }), 3);
 }
 
 // Catches a listing that drops entries, their sizes, or leaks them.
