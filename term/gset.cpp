@@ -202,11 +202,3 @@ void gsetrxtable(unsigned char tab[256])
         tab[c] = (unsigned char)(slot < 0 || slot > 3 || termdebug ? c : rxslot(slot, c));
     }
 }
-
-int gsettx(int c)
-{
-    int slot = c <= 0x7F ? gsetgl : gsetgr;
-    if (slot < 0 || slot > 3)
-        return c;
-    return chain(gsets[slot].tx1, gsets[slot].tx2, c);
-}

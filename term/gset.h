@@ -9,7 +9,6 @@
 //                        termdebug: the slot is chosen but nothing is translated
 //   gsetrxtable(tab)     what gsetrx gives each character (0..255) with GL and GR as they
 //                        stand and no single shift waiting
-//   gsettx(c)            a typed character through GL (up to 0x7F) or GR into the host's set
 //   setgset(is96, final, slot)   designation of the set with that final into G0..G3; for
 //                        the 94-character final '%' the next character of the sequence
 //                        (escbuf at escindex) completes it; returns the new set
@@ -24,7 +23,6 @@ void gsetcompute(gset *g);
 void gsetpending();
 int gsetrx(int c);
 void gsetrxtable(unsigned char tab[256]);
-int gsettx(int c);
 int setgset(int is96, unsigned char final, int slot);
 void gsetnrc(int on);
 void gsetreset();

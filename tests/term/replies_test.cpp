@@ -19,6 +19,7 @@ struct replycase {
 struct typereplies {
     const char *name;
     std::vector<std::string> settings;   // SET commands before CONNECT
+    bool parity;                 // the line has parity: the host reads 7 bits
     std::string sync;            // a request answered after every case, and its reply
     std::string syncreply;
     std::vector<replycase> cases;
@@ -29,6 +30,7 @@ const std::string vt220id = "\x1b[?62;1;2;6;9c";
 const typereplies groups[] = {
     {"vt220",
      {"set terminal type vt220", "set speed 38400"},
+     false,
      "\x1b[5n",
      "\x1b[0n",
      {
@@ -60,6 +62,7 @@ const typereplies groups[] = {
      }},
     {"vt220 on a 7-bit line",
      {"set terminal type vt220", "set terminal bytesize 7"},
+     false,
      "\x1b[5n",
      "\x1b[0n",
      {
@@ -67,6 +70,7 @@ const typereplies groups[] = {
      }},
     {"vt102",
      {"set terminal type vt102"},
+     false,
      "\x1b[5n",
      "\x1b[0n",
      {
@@ -76,6 +80,7 @@ const typereplies groups[] = {
      }},
     {"vt100",
      {"set terminal type vt100", "set parity even", "set speed 9600"},
+     true,
      "\x1b[5n",
      "\x1b[0n",
      {
@@ -85,6 +90,7 @@ const typereplies groups[] = {
      }},
     {"ansi",
      {"set terminal type ansi"},
+     false,
      "\x1b[5n",
      "\x1b[0n",
      {
@@ -94,6 +100,7 @@ const typereplies groups[] = {
      }},
     {"vt52",
      {"set terminal type vt52"},
+     false,
      "\x1bZ",
      "\x1b/Z",
      {
@@ -120,7 +127,14 @@ TEST_P(replies, EachRequestGetsItsExactReply)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(host.send("\x1b" "c" + c.request + g.sync));
         std::string want = c.reply + g.syncreply;
-        std::string got = host.takeuntil(want, 5000);
+        std::string got;
+        waitfor([&] {
+            got += host.take(20);
+            if (g.parity)
+                for (char &b : got)
+                    b &= 0x7F;
+            return got.find(want) != std::string::npos;
+        }, 5000);
         EXPECT_EQ(got, want);
     }
 }
@@ -160,8 +174,8 @@ TEST_F(session, ASerialLinePausesBeforeReplies)
 namespace {
 
 // A host's application program command runs nothing unless the user turned APC on: with
-// it off the session goes on and the text after it shows; with it on the session ends
-// for the command language to run it, and says so.
+// it off the session goes on and the text after it shows; with it on the session ends,
+// the command language runs it with a notice, and the session comes back.
 TEST_F(session, AHostsCommandNeedsAPCOn)
 {
     prompt();
@@ -171,10 +185,28 @@ TEST_F(session, AHostsCommandNeedsAPCOn)
     EXPECT_NE(p.row(25).find(" Palvex "), std::string::npos) << "the session ended: " << screen();
     p.escape('c');
     ASSERT_TRUE(waitprompts(2)) << screen();
+    EXPECT_EQ(screen().find("from the host"), std::string::npos) << "the command ran with APC off";
     typeconnect({"set terminal apc on"});
     host.send("\x1b_echo from the host\x1b\\");
-    EXPECT_TRUE(p.waitscreen("Running a command from the host.")) << screen();
-    EXPECT_TRUE(waitprompts(4)) << screen();
+    // A session that ended answers nothing: the answer, and a typed key reaching the host,
+    // come from the session after it.
+    std::string got;
+    EXPECT_TRUE(waitfor([&] {
+        host.send("\x1b[5n");
+        got += host.takeuntil("\x1b[0n", 200);
+        return got.find("\x1b[0n") != std::string::npos;
+    }, 10000)) << screen();
+    got.clear();
+    EXPECT_TRUE(waitfor([&] {
+        p.keys("k");
+        got += host.takeuntil("k", 200);
+        return got.find('k') != std::string::npos;
+    }, 10000)) << screen();
+    p.escape('c');
+    ASSERT_TRUE(waitprompts(4)) << screen();
+    std::string s = screen();
+    EXPECT_NE(s.find("Running a command from the host."), std::string::npos) << s;
+    EXPECT_NE(s.find("from the host"), std::string::npos) << s;
 }
 
 // The settings the emulator starts with: a VT220 on an 8-bit line, fast updates every
