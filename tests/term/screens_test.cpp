@@ -87,6 +87,10 @@ const typedcases types[] = {
                         {"8-bit control sequence", "\x9b" "2;3Hx\x9b" "1;1Hy", {"y", "  x"}},
                         {"G2 by a single shift", "\x1b*0\x1bNqq", {"\u2500q"}},
                         {"G3 by a locking shift", "\x1b+0\x1boq\x0fq", {"\u2500q"}},
+                        {"GR by the locking shifts right", "\x1b*0\x1b+B\x1b}\xf1\x1b|\xf1\x1b~\xf1",
+                         {"\u2500q\u00f1"}},
+                        {"8-bit controls", "\x1b[2Ha\x85" "b\x84" "c\x8d\x8d" "d\x9d" "0;t\x07" "e\x90q\x9c" "f",
+                         {"", "a def", "b", " c"}},
                     })},
     {"ansi", "\x1b[5n", "\x1b[0n",
      {
@@ -152,7 +156,8 @@ TEST_P(screens, EachStreamLeavesItsRows)
 {
     const typedcases &t = GetParam();
     prompt();
-    typeconnect({std::string("set terminal type ") + t.type});
+    // Command bytesize 8, or the characters from 0xA0 up would lose their high bit.
+    typeconnect({std::string("set terminal type ") + t.type, "set command bytesize 8"});
     for (const screencase &c : t.cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(leaves(c, t));
