@@ -40,10 +40,11 @@ void vtidentify()
 }
 
 // 8-bit replies only where the host can take them: an 8-bit line whose GR has C1 controls.
+// With parity the eighth bit is the parity bit, so the line carries 7 bits.
 static void s7c1t() { c1out8 = 0; }
 static void s8c1t()
 {
-    if (gsetgr >= 0 && gsetgr < 4 && gsets[gsetgr].c1 && tt_bytemask == 0xFF)
+    if (gsetgr >= 0 && gsetgr < 4 && gsets[gsetgr].c1 && tt_bytemask == 0xFF && !parity)
         c1out8 = 1;
 }
 static void dhtop() { setdwl(7); }

@@ -68,6 +68,14 @@ const typereplies groups[] = {
      {
          {"S8C1T refused", "\x1b G\x1b[c", vt220id},
      }},
+    {"vt220 on a line with parity",
+     {"set terminal type vt220", "set parity even"},
+     true,
+     "\x1b[5n",
+     "\x1b[0n",
+     {
+         {"S8C1T refused", "\x1b G\x1b[c", vt220id},
+     }},
     {"vt102",
      {"set terminal type vt102"},
      false,
