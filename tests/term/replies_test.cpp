@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/fileio.h"
 #include "session.h"
 
 namespace {
@@ -194,8 +195,11 @@ TEST_F(session, AHostsCommandNeedsAPCOn)
     p.escape('c');
     ASSERT_TRUE(waitprompts(2)) << screen();
     EXPECT_EQ(screen().find("from the host"), std::string::npos) << "the command ran with APC off";
+    // Even with APC on the host's command may not read a command file or write a log.
+    ASSERT_TRUE(writefile(p.dir + "/cmds", "echo taken from a file\n"));
     typeconnect({"set terminal apc on"});
-    host.send("\x1b_echo from the host\x1b\\");
+    host.send("\x1b_echo from the host, take " + p.dir + "/cmds, log session " + p.dir +
+              "/apc.log\x1b\\");
     // A session that ended answers nothing: the answer, and a typed key reaching the host,
     // come from the session after it.
     std::string got;
@@ -215,6 +219,8 @@ TEST_F(session, AHostsCommandNeedsAPCOn)
     std::string s = screen();
     EXPECT_NE(s.find("Running a command from the host."), std::string::npos) << s;
     EXPECT_NE(s.find("from the host"), std::string::npos) << s;
+    EXPECT_EQ(s.find("taken from a file"), std::string::npos) << "the host's TAKE ran: " << s;
+    EXPECT_FALSE(exists(p.dir + "/apc.log")) << "the host's LOG wrote a file";
 }
 
 // The settings the emulator starts with: a VT220 on an 8-bit line, fast updates every
