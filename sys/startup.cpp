@@ -8,6 +8,7 @@
 #include "cmd/settings.h"
 #include "net/netline.h"
 #include "platform/signals.h"
+#include "platform/sysclip.h"
 #include "platform/sysinfo.h"
 #include "platform/term.h"
 #include "sys/console.h"
@@ -223,5 +224,6 @@ int os2_cleanup()
     KbdHandlerCleanup();
     evtq_close();
     clipclose();
+    sysclip_stop();
     return 0;
 }

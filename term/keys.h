@@ -8,6 +8,8 @@
 //   keymapinit() the default bindings   keynaminit()  the key names
 //   dokey(code)  one key during CONNECT
 //   sendkeydef(s)  send a key-definition string
+//   kbmode       keyboard layout: 0 English, 1 Hebrew, 2 Russian
+//   keyname(code)  the name of a key code, NULL when it has none
 //   kmacrorun, kmacindex   a key definition asked to run the macro kmacindex after CONNECT
 #include "cmd/parser.h"
 
@@ -35,8 +37,10 @@ extern const kwentry kverbs[];
 extern const int nkverbs;
 extern int kmacrorun;
 extern int kmacindex;
+extern int kbmode;
 
 const char *kverbname(int v);
+const char *keyname(int code);
 void keymapinit();
 void keynaminit();
 void dokey(int code);

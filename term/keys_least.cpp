@@ -10,6 +10,7 @@ unsigned short *keymap = nullptr;
 char **macrotab = nullptr;
 int kmacrorun = 0;
 int kmacindex = -1;
+int kbmode = 0;
 
 static const struct { int code; int c; } charkeys[] = {
     {0x103, 0x00}, {0x109, 0x09}, {0x10E, 0x08}, {0x10F, 0x08}, {0x11B, 0x1B}, {0x153, 0x7F},
@@ -26,6 +27,7 @@ void keymapinit()
         keymap[code] = (unsigned short)(code & 0xFF);
 }
 void keynaminit() {}
+const char *keyname(int) { return nullptr; }
 
 void dokey(int code)
 {
