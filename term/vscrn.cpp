@@ -11,6 +11,7 @@
 #include "sys/console.h"
 #include "term/connect.h"
 #include "term/emulator.h"
+#include "term/keys.h"
 #include "term/markmode.h"
 #include "term/screenmode.h"
 #include "term/scrollback.h"
@@ -306,8 +307,8 @@ int VscrnScroll(int dir, int top, int bottom, int count, int save)
 
     // New output brings an overwrite-mode view back to the end.
     if (dir == VSCRN_UP && scrollbackon && tt_roll == 0 && markstate == 0 &&
-        (vscrn_rows + (long)vscrn.top - 1) % lc == (long)vscrn.end && helpkeys[HK_ENDSCN])
-        putkey(helpkeys[HK_ENDSCN]);
+        (vscrn_rows + (long)vscrn.top - 1) % lc == (long)vscrn.end)
+        putkverb(K_ENDSCN);
     return scrmtx_release();
 }
 
