@@ -28,8 +28,10 @@ static char *block;
 static volatile int stopflag;
 static volatile int quitreq;   // set by the quit signals
 
-// The hand-over from a waiter to the main thread: one message at a time.
-static hmtx hmsglock;
+// One request at a time, from its start to the other side's DONE, as a single worker
+// would take them: the DONE of a GET is never taken for a PUT's.
+static hmtx hworker;
+// The hand-over from a waiter to the main thread.
 static hev hmsg, hmsgdone;
 static volatile int msg;
 
@@ -71,7 +73,7 @@ static int initserver()
     void *p = nullptr;
     ok = ok && nblk_create(CLIP_MEM, CLIP_BLOCK, &p) == 0;
     block = (char *)p;
-    ok = ok && mutex_create(&hmsglock, 0) == SEM_OK && event_create(&hmsg, 0) == SEM_OK &&
+    ok = ok && mutex_create(&hworker, 0) == SEM_OK && event_create(&hmsg, 0) == SEM_OK &&
          event_create(&hmsgdone, 0) == SEM_OK;
     if (!ok) {
         closeobjects();
@@ -84,14 +86,12 @@ static int initserver()
 // The main thread carries out one message; the waiter waits for it to be done.
 static bool deliver(int m)
 {
-    mutex_request(hmsglock, SEM_FOREVER);
     event_reset(hmsgdone);
     msg = m;
     event_post(hmsg);
     bool done = false;
     while (!stopflag && !(done = event_wait(hmsgdone, WAITSLICE_MS) == SEM_OK))
         ;
-    mutex_release(hmsglock);
     return done;
 }
 
@@ -100,13 +100,18 @@ static void getwaiter(void *)
     while (!stopflag) {
         if (nev_wait(hget, WAITSLICE_MS) != 0)
             continue;
+        mutex_request(hworker, SEM_FOREVER);
         nev_reset(hget);
-        if (!deliver(MSG_GET))
+        bool done = deliver(MSG_GET);
+        if (done) {
+            nev_post(hdata);
+            // A client that went away after asking never posts DONE: the server goes on.
+            nev_wait(hdone, CLIP_DONE_MS);
+            nev_reset(hdone);
+        }
+        mutex_release(hworker);
+        if (!done)
             break;
-        nev_post(hdata);
-        // A client that went away after asking never posts DONE: the server goes on.
-        nev_wait(hdone, CLIP_DONE_MS);
-        nev_reset(hdone);
     }
 }
 
@@ -115,10 +120,14 @@ static void putwaiter(void *)
     while (!stopflag) {
         if (nev_wait(hput, WAITSLICE_MS) != 0)
             continue;
+        mutex_request(hworker, SEM_FOREVER);
         nev_reset(hput);
-        if (!deliver(MSG_PUT))
+        bool done = deliver(MSG_PUT);
+        if (done)
+            nev_post(hdone);
+        mutex_release(hworker);
+        if (!done)
             break;
-        nev_post(hdone);
     }
 }
 

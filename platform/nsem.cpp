@@ -92,6 +92,22 @@ int nev_reset(hnev h)
     return 0;
 }
 
+int nev_taken(hnev h, long ms)
+{
+    struct timespec due = clock_deadline(ms);
+    for (;;) {
+        int v = 0;
+        if (sem_getvalue(h->sem, &v) < 0)
+            return errno;
+        if (v == 0)
+            return 0;
+        if (clock_msleft(due) == 0)
+            return NEV_TIMEOUT;
+        struct timespec pause = {0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
 int nev_close(hnev h)
 {
     int r = sem_close(h->sem) < 0 ? errno : 0;

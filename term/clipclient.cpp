@@ -102,6 +102,9 @@ char *clipgetsrv()
         nblk_close(blk, CLIP_BLOCK);
     }
     debug(F101, "CLIP Post Done Sem rc", "", nev_post(hdone));
+    // The next client may wait for a DONE of its own: the server takes this one first.
+    if (nev_taken(hdone, CLIP_DONE_MS) != 0)
+        nev_reset(hdone);
     nmux_release(hmux);
     return text;
 }
@@ -123,7 +126,6 @@ int clipputsrv(const char *text)
     memset(blk, 0, CLIP_BLOCK);
     memcpy(blk, text ? text : "", n);
     nblk_close(blk, CLIP_BLOCK);
-    nev_reset(hdone);
     debug(F101, "CLIP Post Put Sem rc", "", nev_post(hput));
     rc = nev_wait(hdone, CLIP_DONE_MS);
     debug(F101, "CLIP Wait Done Sem rc", "", rc);

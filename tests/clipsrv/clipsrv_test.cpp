@@ -1,0 +1,238 @@
+// The clipboard server with its clients: GET and PUT through the named objects, the block's
+// limit, a second copy refused, a server that died found at once, a client that died
+// holding the mutex, two clients at a time, and the names gone with the server.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "clipsrv/clipproto.h"
+#include "harness/child.h"
+#include "harness/clock.h"
+#include "harness/fileio.h"
+#include "harness/pty.h"
+#include "platform/nshared.h"
+#include "platform/sysclip.h"
+#include "term/clipboard.h"
+
+namespace {
+
+struct server {
+    pid_t pid = -1;
+    int out = -1;             // its standard output and error
+    std::string said;
+
+    // Started, and serving once its title is out; false when it ended or said nothing.
+    bool start()
+    {
+        int p[2];
+        if (pipe(p) != 0)
+            return false;
+        pid = fork();
+        if (pid == 0) {
+            dup2(p[1], 1);
+            dup2(p[1], 2);
+            close(p[0]);
+            close(p[1]);
+            unsetenv("DISPLAY");
+            execl(QXCLPSRV_BIN, "qxclpsrv", (char *)nullptr);
+            _exit(127);
+        }
+        close(p[1]);
+        out = p[0];
+        return waitsaid("Clipboard Server\n", 5000);
+    }
+
+    bool waitsaid(const std::string &text, int ms)
+    {
+        long end = mono_ms() + ms;
+        fcntl(out, F_SETFL, O_NONBLOCK);
+        while (said.find(text) == std::string::npos) {
+            char b[512];
+            ssize_t n = read(out, b, sizeof b);
+            if (n > 0)
+                said.append(b, (size_t)n);
+            else if (n == 0 || mono_ms() > end)
+                return false;
+            else
+                usleep(5000);
+        }
+        return true;
+    }
+
+    int stop(int sig = SIGTERM)
+    {
+        if (pid <= 0)
+            return -1;
+        kill(pid, sig);
+        int st = waitchild(pid, 10000);
+        pid = -1;
+        return st;
+    }
+
+    ~server()
+    {
+        if (pid > 0)
+            endchild(pid);
+        if (out >= 0)
+            close(out);
+    }
+};
+
+struct clipsrv : ::testing::Test {
+    std::string dir;
+
+    void SetUp() override
+    {
+        // Each test has a runtime directory of its own, so its names are its own.
+        dir = scratch_dir();
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+        unsetenv("DISPLAY");
+        clipclose();
+    }
+
+    void TearDown() override
+    {
+        clipclose();
+    }
+
+    std::string clipfile()
+    {
+        return readfile(sysclip_file());
+    }
+
+    static std::string get()
+    {
+        char *t = clipgetsrv();
+        std::string s = t ? t : "<none>";
+        free(t);
+        return s;
+    }
+};
+
+TEST_F(clipsrv, PutAndGetGoThroughTheServer)
+{
+    server s;
+    ASSERT_TRUE(s.start()) << s.said;
+    EXPECT_EQ(clipputsrv("hello, clipboard"), 1);
+    EXPECT_EQ(clipfile(), "hello, clipboard");
+    ASSERT_TRUE(writefile(sysclip_file(), "from the clipboard"));
+    EXPECT_EQ(get(), "from the clipboard");
+    EXPECT_EQ(clipputsrv(""), 1) << "an empty text is a text";
+    EXPECT_EQ(clipfile(), "");
+    EXPECT_EQ(get(), "");
+}
+
+TEST_F(clipsrv, TextsAreCutToTheBlock)
+{
+    server s;
+    ASSERT_TRUE(s.start()) << s.said;
+    std::string big(70000, 'p');
+    big[CLIP_TEXTMAX - 1] = 'E';
+    EXPECT_EQ(clipputsrv(big.c_str()), 1);
+    std::string put = clipfile();
+    EXPECT_EQ(put.size(), (size_t)CLIP_TEXTMAX);
+    EXPECT_EQ(put.back(), 'E');
+    ASSERT_TRUE(writefile(sysclip_file(), std::string(100000, 'g')));
+    EXPECT_EQ(get().size(), (size_t)CLIP_TEXTMAX);
+}
+
+TEST_F(clipsrv, WithoutAServerTheCallerFallsBackAtOnce)
+{
+    long t0 = mono_ms();
+    EXPECT_EQ(get(), "<none>");
+    EXPECT_EQ(clipputsrv("x"), 0);
+    EXPECT_LT(mono_ms() - t0, 500) << "an absent server costs no time-outs";
+    EXPECT_EQ(clipputsys("straight"), 0);
+    EXPECT_EQ(clipfile(), "straight");
+    struct stat st;
+    ASSERT_EQ(stat(sysclip_file(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(clipsrv, ASecondCopyIsRefusedAndTheFirstServesOn)
+{
+    server first, second;
+    ASSERT_TRUE(first.start()) << first.said;
+    EXPECT_FALSE(second.start());
+    EXPECT_EQ(waitchild(second.pid, 5000), 1);
+    second.pid = -1;
+    EXPECT_NE(second.said.find("Unable to create shared semaphores;"), std::string::npos) << second.said;
+    EXPECT_EQ(clipputsrv("still served"), 1);
+    EXPECT_EQ(clipfile(), "still served");
+}
+
+TEST_F(clipsrv, ADeadServerIsFoundAtOnceAndANewOneStarts)
+{
+    server s;
+    ASSERT_TRUE(s.start()) << s.said;
+    ASSERT_EQ(clipputsrv("one"), 1);
+    EXPECT_EQ(s.stop(SIGKILL), 128 + SIGKILL);
+    long t0 = mono_ms();
+    EXPECT_EQ(get(), "<none>");
+    EXPECT_LT(mono_ms() - t0, 500);
+    server again;
+    ASSERT_TRUE(again.start()) << "the dead server's names do not keep a new one out: " << again.said;
+    EXPECT_EQ(clipputsrv("two"), 1);
+    EXPECT_EQ(clipfile(), "two");
+}
+
+TEST_F(clipsrv, AClientThatDiesHoldingTheMutexLocksNobodyOut)
+{
+    server s;
+    ASSERT_TRUE(s.start()) << s.said;
+    pid_t c = fork();
+    if (c == 0) {
+        hnmux m;
+        _exit(nmux_open(CLIP_MUX, &m) == 0 && nmux_request(m, 1000) == 0 ? 0 : 1);
+    }
+    ASSERT_EQ(waitchild(c, 5000), 0);
+    EXPECT_EQ(clipputsrv("after the dead client"), 1);
+    EXPECT_EQ(clipfile(), "after the dead client");
+}
+
+TEST_F(clipsrv, TwoClientsShareTheServer)
+{
+    server s;
+    ASSERT_TRUE(s.start()) << s.said;
+    pid_t kids[2];
+    for (int k = 0; k < 2; k++) {
+        kids[k] = fork();
+        if (kids[k] == 0) {
+            clipclose();
+            for (int i = 0; i < 40; i++) {
+                std::string t = "client " + std::to_string(k) + " text " + std::to_string(i);
+                if (clipputsrv(t.c_str()) != 1)
+                    _exit(1);
+                char *g = clipgetsrv();
+                bool ok = g && strncmp(g, "client ", 7) == 0;
+                free(g);
+                if (!ok)
+                    _exit(2);
+            }
+            _exit(0);
+        }
+    }
+    for (pid_t k : kids)
+        EXPECT_EQ(waitchild(k, 30000), 0);
+}
+
+TEST_F(clipsrv, AnEndedServerTakesItsNamesWithIt)
+{
+    server s;
+    ASSERT_TRUE(s.start()) << s.said;
+    ASSERT_EQ(clipputsrv("x"), 1);
+    EXPECT_EQ(s.stop(SIGTERM), 0);
+    hnmux m;
+    EXPECT_EQ(nmux_open(CLIP_MUX, &m), ENOENT);
+    EXPECT_FALSE(nlive_held(CLIP_LIVE));
+    EXPECT_EQ(clipopen(), 2) << "no server";
+}
+
+}  // namespace
