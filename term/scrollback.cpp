@@ -15,6 +15,7 @@
 
 int scrollbackon = 0;
 int scrolledback = 0;
+int scrollendqueued = 0;
 
 // The view is the scroll top in insert roll mode and the live screen's top in overwrite mode.
 static long moveview(long n)
@@ -56,6 +57,7 @@ static void dumpview()
 void scrollback(int v)
 {
     v &= ~KVERB;
+    scrollendqueued = 0;
     debug(F101, "scrollback key", "", v);
     debug(F101, "scrollback tt_roll", "", tt_roll);
     if (!VscrnGetLinecount()) {

@@ -268,6 +268,26 @@ TEST_F(screen, OverwriteModeMovesTheLiveScreenAndEndReturnsIt)
     EXPECT_FALSE(scrollbackon);
 }
 
+// Output into a view moved back in overwrite mode brings it back before anything is
+// written: the lines kept stay as they were, and one way back is queued.
+TEST_F(screen, OutputIntoAnOverwriteViewLeavesTheOldLinesAlone)
+{
+    tt_roll = 0;
+    lines(1, 60);
+    scrollback(K_UPSCN);
+    scrollback(K_UPSCN);
+    ASSERT_TRUE(scrollbackon);
+    lines(61, 5);
+    std::vector<std::string> kept;
+    for (uint32_t i = vscrn.beg; i != vscrn.end; i = (i + 1) % vscrn.linecount)
+        if (!text(i).empty())
+            kept.push_back(text(i));
+    ASSERT_EQ(kept.size(), 65u);
+    for (int i = 0; i < 65; i++)
+        EXPECT_EQ(kept[(size_t)i], "L" + std::to_string(i + 1));
+    EXPECT_EQ(queuedverbs(), std::vector<int>{K_ENDSCN});
+}
+
 TEST_F(screen, ExitInTheViewQueuesTheWayBackThenTheExit)
 {
     lines(1, 60);

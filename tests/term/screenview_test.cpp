@@ -1,0 +1,213 @@
+// The scrollback view, mark mode, paste, the printer and the mouse as a user meets them:
+// palvex in CONNECT in a tmux pane, the test playing the host on the line. The clipboard
+// is the file of the runtime directory (no display, no clipboard server).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/fileio.h"
+#include "harness/pty.h"
+#include "session.h"
+#include "typed.h"
+
+namespace {
+
+struct view : session {
+    std::string rt;           // the runtime directory, with the clipboard file
+
+    void SetUp() override
+    {
+        session::SetUp();
+        rt = scratch_dir();
+        p.env = {"XDG_RUNTIME_DIR=" + rt, "DISPLAY="};
+    }
+
+    std::string clipfile()
+    {
+        return readfile(rt + "/palvex.clipboard");
+    }
+
+    // Lines "line 1" .. "line n" from the host, the last one on the screen.
+    void hostlines(int first, int n)
+    {
+        std::string s;
+        for (int i = first; i < first + n; i++)
+            s += "line " + std::to_string(i) + "\r\n";
+        ASSERT_TRUE(host.send(s));
+        ASSERT_TRUE(p.waitscreen("line " + std::to_string(first + n - 1))) << screen();
+    }
+
+    // The row holds exactly this text.
+    bool rowis(int n, const std::string &text, int ms = 5000)
+    {
+        return waitfor([&] {
+            std::string r = p.row(n);
+            return r.substr(0, r.find_last_not_of(' ') + 1) == text;
+        }, ms);
+    }
+};
+
+TEST_F(view, TheViewShowsTheHostsOldLinesAndEndReturns)
+{
+    connect();
+    hostlines(1, 60);
+    ASSERT_TRUE(rowis(23, "line 60")) << screen();
+    named(p, {"PPage"});
+    ASSERT_TRUE(rowis(1, "line 14")) << screen();
+    EXPECT_TRUE(rowis(24, "line 37")) << screen();
+    EXPECT_TRUE(p.waitrow(25, "SCROLLBACK Top Line is")) << screen();
+    // In insert roll mode new output arrives below while the view stays.
+    ASSERT_TRUE(host.send("line 61\r\n"));
+    usleep(300000);
+    EXPECT_TRUE(rowis(1, "line 14")) << screen();
+    named(p, {"End"});
+    EXPECT_TRUE(rowis(23, "line 61")) << screen();
+    EXPECT_TRUE(p.waitrow(25, " Palvex ")) << screen();
+}
+
+TEST_F(view, InOverwriteModeNewOutputBringsTheViewBack)
+{
+    prompt();
+    typeconnect({"set terminal roll-mode overwrite"});
+    hostlines(1, 60);
+    named(p, {"PPage"});
+    ASSERT_TRUE(p.waitrow(25, "SCROLLBACK")) << screen();
+    ASSERT_TRUE(host.send("line 61\r\n"));
+    EXPECT_TRUE(p.waitrow(25, " Palvex ")) << screen();
+    EXPECT_TRUE(rowis(23, "line 61")) << screen();
+}
+
+TEST_F(view, ExitFromTheViewReturnsToThePrompt)
+{
+    prompt();
+    typeconnect();
+    hostlines(1, 60);
+    named(p, {"PPage"});
+    ASSERT_TRUE(p.waitrow(25, "SCROLLBACK")) << screen();
+    named(p, {"M-x"});
+    EXPECT_TRUE(atprompt(p)) << screen();
+}
+
+TEST_F(view, MarkedTextGoesToTheClipboard)
+{
+    connect();
+    ASSERT_TRUE(host.send("alpha beta\r\ngamma delta\r\n"));
+    ASSERT_TRUE(p.waitscreen("gamma delta")) << screen();
+    named(p, {"C-F1"});
+    ASSERT_TRUE(p.waitrow(25, "MARK MODE")) << screen();
+    named(p, {"Home", "C-F1", "Down", "Right", "Right", "Right", "Right"});
+    ASSERT_TRUE(p.waitrow(25, "MARKING")) << screen();
+    named(p, {"C-IC"});
+    EXPECT_TRUE(waitfor([&] { return clipfile() == "alpha beta\r\ngamma"; }, 5000)) << clipfile();
+    EXPECT_TRUE(p.waitrow(25, " Palvex ")) << "mark mode is over: " << screen();
+}
+
+TEST_F(view, MarkedTextGoesToTheHostAsTyped)
+{
+    connect();
+    ASSERT_TRUE(host.send("alpha beta\r\ngamma delta\r\n"));
+    ASSERT_TRUE(p.waitscreen("gamma delta")) << screen();
+    named(p, {"C-F1", "Home", "C-F1", "Down", "Right", "Right"});
+    ASSERT_TRUE(p.waitrow(25, "MARKING")) << screen();
+    named(p, {"C-S-IC"});
+    EXPECT_EQ(hex(host.takeuntil("gam", 5000)), hex("alpha beta\rgam"));
+}
+
+// A paste is text: the escape character and a key bound to a verb go out as they are.
+TEST_F(view, APasteIsSentAsTextNotAsKeys)
+{
+    ASSERT_TRUE(writefile(rt + "/palvex.clipboard", "a\r\nb\nc\x1dq"));
+    prompt();
+    typeconnect({"set key 97 \\Kexit"});
+    named(p, {"S-IC"});
+    EXPECT_EQ(hex(host.takeuntil("q", 5000)), hex("a\rb\nc\x1dq"));
+    usleep(200000);
+    EXPECT_TRUE(p.waitrow(25, " Palvex ")) << "still in CONNECT: " << screen();
+}
+
+TEST_F(view, TheDumpVerbPrintsTheScreenToThePrinter)
+{
+    std::string prt = p.env[0].substr(16) + "/printer.txt";
+    prompt();
+    typeconnect({"set printer " + prt});
+    ASSERT_TRUE(host.send("printed row   \r\n"));
+    ASSERT_TRUE(p.waitscreen("printed row")) << screen();
+    named(p, {"M-p"});
+    ASSERT_TRUE(waitfor([&] { return readfile(prt).size() >= 13 + 2 * 23; }, 5000)) << readfile(prt);
+    std::string want = "printed row\r\n";
+    for (int i = 1; i < 24; i++)
+        want += "\r\n";
+    EXPECT_EQ(hex(readfile(prt)), hex(want)) << "no form feed after a dump";
+}
+
+// --- the mouse, by the reports a terminal sends ---
+
+TEST_F(view, ADoubleClickMovesTheCursorByArrowKeys)
+{
+    connect();
+    ASSERT_TRUE(host.send("alpha\r\nbeta\r\n"));
+    ASSERT_TRUE(p.waitscreen("beta")) << screen();
+    std::string flag;
+    ASSERT_TRUE(waitfor([&] {
+        p.tmux({"display-message", "-p", "-t", "t", "#{mouse_sgr_flag}#{mouse_button_flag}"}, &flag);
+        return flag.substr(0, 2) == "11";
+    }, 5000)) << "the mouse reports are on: " << flag;
+    // Button 1 twice at row 1, column 4: from row 3, column 1 that is Up, Up, then Right x 3.
+    p.hexkeys("\033[<0;4;1M\033[<0;4;1m\033[<0;4;1M\033[<0;4;1m");
+    EXPECT_EQ(hex(host.takeuntil("\033[C\033[C\033[C", 5000)), hex("\033[A\033[A\033[C\033[C\033[C"));
+}
+
+TEST_F(view, ADragMarksAndCopiesToTheClipboard)
+{
+    connect();
+    ASSERT_TRUE(host.send("alpha beta\r\ngamma delta\r\n"));
+    ASSERT_TRUE(p.waitscreen("gamma delta")) << screen();
+    usleep(200000);
+    p.hexkeys("\033[<0;1;1M\033[<32;3;2M\033[<32;5;2M\033[<0;5;2m");
+    EXPECT_TRUE(waitfor([&] { return clipfile() == "alpha beta\r\ngamma"; }, 5000)) << clipfile();
+}
+
+TEST_F(view, ADoubleClickOfButtonTwoPastes)
+{
+    ASSERT_TRUE(writefile(rt + "/palvex.clipboard", "pasted!"));
+    connect();
+    usleep(200000);
+    p.hexkeys("\033[<2;9;9M\033[<2;9;9m\033[<2;9;9M\033[<2;9;9m");
+    EXPECT_EQ(host.takeuntil("!", 5000), "pasted!");
+}
+
+TEST_F(view, TheMouseReportsEndWithTheSession)
+{
+    prompt();
+    typeconnect();
+    std::string flag;
+    ASSERT_TRUE(waitfor([&] {
+        p.tmux({"display-message", "-p", "-t", "t", "#{mouse_any_flag}#{mouse_button_flag}"}, &flag);
+        return flag.substr(0, 1) == "1" || flag.substr(1, 1) == "1";
+    }, 5000)) << flag;
+    named(p, {"M-x"});
+    ASSERT_TRUE(atprompt(p)) << screen();
+    p.tmux({"display-message", "-p", "-t", "t", "#{mouse_any_flag}#{mouse_button_flag}"}, &flag);
+    EXPECT_EQ(flag.substr(0, 2), "00");
+}
+
+// --- screen modes ---
+
+TEST_F(view, AScreenSmallerThanTheTerminalIsPaddedALargerOneClipped)
+{
+    prompt();
+    command("set terminal height 20");
+    p.keys("connect");
+    p.hexkeys("\r");
+    ASSERT_TRUE(p.waitrow(21, " Palvex ")) << screen();
+    EXPECT_TRUE(rowis(22, "") && rowis(25, "")) << screen();
+    named(p, {"M-x"});
+    ASSERT_TRUE(atprompt(p)) << screen();
+    typeconnect({"set terminal height 24", "set terminal width 132"});
+    std::string wide(100, 'w');
+    ASSERT_TRUE(host.send(wide + "\r\n"));
+    EXPECT_TRUE(rowis(1, std::string(80, 'w'))) << "cut at the terminal's width: " << screen();
+}
+
+}  // namespace
