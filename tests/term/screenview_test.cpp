@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "clipsrv/xvfb.h"
 #include "harness/fileio.h"
 #include "harness/pty.h"
 #include "session.h"
@@ -112,6 +113,27 @@ TEST_F(view, MarkedTextGoesToTheHostAsTyped)
     ASSERT_TRUE(p.waitrow(25, "MARKING")) << screen();
     named(p, {"C-S-IC"});
     EXPECT_EQ(hex(host.takeuntil("gam", 5000)), hex("alpha beta\rgam"));
+}
+
+// Without the clipboard server palvex itself holds the display's clipboard: other
+// programs read the marked text from it while the session goes on, and palvex pastes theirs.
+TEST_F(view, WithADisplayTheClipboardIsTheDisplays)
+{
+    xserver x;
+    ASSERT_TRUE(x.start()) << "Xvfb";
+    p.env[1] = "DISPLAY=" + x.display;
+    connect();
+    ASSERT_TRUE(host.send("alpha beta\r\ngamma delta\r\n"));
+    ASSERT_TRUE(p.waitscreen("gamma delta")) << screen();
+    named(p, {"C-F1", "Home", "C-F1", "Down", "Right", "Right"});
+    ASSERT_TRUE(p.waitrow(25, "MARKING")) << screen();
+    named(p, {"C-IC"});
+    std::string got;
+    EXPECT_TRUE(waitfor([&] { return xclipout(x, &got) && got == "alpha beta\r\ngam"; }, 5000)) << got;
+    EXPECT_TRUE(clipfile().empty()) << "no file while there is a display";
+    ASSERT_TRUE(xclipin(x, "from another program"));
+    named(p, {"S-IC"});
+    EXPECT_EQ(host.takeuntil("program", 5000), "from another program");
 }
 
 // A paste is text: the escape character and a key bound to a verb go out as they are.
