@@ -23,7 +23,7 @@ static int moutrunning;
 #define MOUSE_STACK 131072
 #define IDLE_WAIT_MS 100       // how soon a closed mouse ends the thread
 #define BUSY_WAIT_MS 5         // while a click waits to be decided or a drag is held
-#define AUTOSCROLL_MS 50       // a drag held on the top or bottom row scrolls one line this often
+#define AUTOSCROLL_MS 50      // a drag held on the top or bottom row scrolls one line this often
 
 enum { KEY_UP = 0x248, KEY_LEFT = 0x24B, KEY_RIGHT = 0x24D, KEY_DOWN = 0x250 };
 enum { EV_CLICK = 0, EV_DOUBLE = 8, EV_DRAG = 16 };
