@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +29,7 @@ struct server {
     pid_t pid = -1;
     int out = -1;             // its standard output and error
     std::string said;
+    bool openumask = false;   // started with umask 0, so only its own modes count
 
     // Started, and serving once its title is out; false when it ended or said nothing.
     bool start()
@@ -41,6 +44,8 @@ struct server {
             close(p[0]);
             close(p[1]);
             unsetenv("DISPLAY");
+            if (openumask)
+                umask(0);
             execl(QXCLPSRV_BIN, "qxclpsrv", (char *)nullptr);
             _exit(127);
         }
@@ -76,10 +81,11 @@ struct server {
         return st;
     }
 
+    // Ended as a user ends it, so its names go with it and nothing is left in /dev/shm.
     ~server()
     {
         if (pid > 0)
-            endchild(pid);
+            stop();
         if (out >= 0)
             close(out);
     }
@@ -221,6 +227,37 @@ TEST_F(clipsrv, TwoClientsShareTheServer)
     }
     for (pid_t k : kids)
         EXPECT_EQ(waitchild(k, 30000), 0);
+}
+
+// Other users' programs must not read the clipboard or post its events, whatever the
+// server's umask.
+TEST_F(clipsrv, TheNamedObjectsAreTheUsersAlone)
+{
+    server s;
+    s.openumask = true;
+    ASSERT_TRUE(s.start()) << s.said;
+    ASSERT_EQ(clipputsrv("private"), 1);
+    char prefix[NSEM_NAMELEN];
+    nsem_sysname("", prefix);
+    std::string mine = prefix + 1;           // the names of this runtime directory
+    if (!mine.empty() && mine.back() == '.')
+        mine.pop_back();
+    int seen = 0;
+    for (const std::string &d : {std::string("/dev/shm"), dir}) {
+        DIR *dp = opendir(d.c_str());
+        ASSERT_NE(dp, nullptr) << d;
+        while (dirent *e = readdir(dp)) {
+            std::string n = e->d_name;
+            if (n.find(mine) == std::string::npos)
+                continue;
+            struct stat st;
+            ASSERT_EQ(stat((d + "/" + n).c_str(), &st), 0) << n;
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << d << "/" << n;
+            seen++;
+        }
+        closedir(dp);
+    }
+    EXPECT_GE(seen, 7) << "the mutex, four events, the block and the server's mark";
 }
 
 TEST_F(clipsrv, AnEndedServerTakesItsNamesWithIt)
