@@ -95,6 +95,11 @@ static int xerror(Display *, XErrorEvent *)
     return 0;                     // a requestor that went away is no reason to end
 }
 
+static Window helperwin(Display *d)
+{
+    return XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+}
+
 // Whether a display can be reached; the first call sets Xlib up for threads.
 static bool havedisplay()
 {
@@ -104,8 +109,11 @@ static bool havedisplay()
         xinit = -1;
         if (d && *d && XInitThreads()) {
             XSetErrorHandler(xerror);
+            // The probe's connection is kept for the clipboard: a display whose only client
+            // leaves resets, and refuses the next connection for a moment.
             if (Display *t = XOpenDisplay(nullptr)) {
-                XCloseDisplay(t);
+                owndpy = t;
+                ownwin = helperwin(t);
                 xinit = 1;
             }
         }
@@ -115,10 +123,6 @@ static bool havedisplay()
     return ok;
 }
 
-static Window helperwin(Display *d)
-{
-    return XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
-}
 
 static void answer(Display *d, const XSelectionRequestEvent &r)
 {

@@ -3,10 +3,12 @@
 // is the file of the runtime directory (no display, no clipboard server).
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "clipsrv/xvfb.h"
+#include "harness/child.h"
 #include "harness/fileio.h"
 #include "harness/pty.h"
 #include "session.h"
@@ -39,6 +41,16 @@ struct view : session {
         ASSERT_TRUE(p.waitscreen("line " + std::to_string(first + n - 1))) << screen();
     }
 
+    // Until the pane's terminal has the mouse reports on, so the reports sent are read.
+    bool mouseon()
+    {
+        std::string flag;
+        return waitfor([&] {
+            p.tmux({"display-message", "-p", "-t", "t", "#{mouse_sgr_flag}#{mouse_button_flag}"}, &flag);
+            return flag.substr(0, 2) == "11";
+        }, 5000);
+    }
+
     // The row holds exactly this text.
     bool rowis(int n, const std::string &text, int ms = 5000)
     {
@@ -58,10 +70,15 @@ TEST_F(view, TheViewShowsTheHostsOldLinesAndEndReturns)
     ASSERT_TRUE(rowis(1, "line 14")) << screen();
     EXPECT_TRUE(rowis(24, "line 37")) << screen();
     EXPECT_TRUE(p.waitrow(25, "SCROLLBACK Top Line is")) << screen();
-    // In insert roll mode new output arrives below while the view stays.
+    // In insert roll mode new output arrives below while the view stays: the count of
+    // lines kept grows, the lines shown do not change.
+    std::string before = p.row(25);
+    size_t of = before.find("out of ");
+    ASSERT_NE(of, std::string::npos) << before;
+    std::string more = "out of " + std::to_string(std::stol(before.substr(of + 7)) + 1) + " ";
     ASSERT_TRUE(host.send("line 61\r\n"));
-    usleep(300000);
-    EXPECT_TRUE(rowis(1, "line 14")) << screen();
+    ASSERT_TRUE(p.waitrow(25, more)) << screen();
+    EXPECT_TRUE(rowis(1, "line 14", 0)) << screen();
     named(p, {"End"});
     EXPECT_TRUE(rowis(23, "line 61")) << screen();
     EXPECT_TRUE(p.waitrow(25, " Palvex ")) << screen();
@@ -136,6 +153,52 @@ TEST_F(view, WithADisplayTheClipboardIsTheDisplays)
     EXPECT_EQ(host.takeuntil("program", 5000), "from another program");
 }
 
+// Two sessions of one user share the clipboard server, found once it is started while
+// both are in CONNECT: the server holds the display's clipboard for sessions that have
+// none, so what one copies the display's programs read and the other pastes.
+TEST_F(view, TwoSessionsShareTheServerStartedDuringConnect)
+{
+    xserver x;
+    ASSERT_TRUE(x.start()) << "Xvfb";
+    hostline host2;
+    ASSERT_TRUE(host2.open());
+    pane q;
+    q.env = p.env;
+    connect();
+    ASSERT_TRUE(q.start(host2, {"-c"}));
+    ASSERT_TRUE(q.waitrow(25, " Palvex ", 10000));
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t srv = fork();
+    if (srv == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        setenv("XDG_RUNTIME_DIR", rt.c_str(), 1);
+        setenv("DISPLAY", x.display.c_str(), 1);
+        execl(QXCLPSRV_BIN, "qxclpsrv", (char *)nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    std::string said = takeuntil(out[0], "Clipboard Server", 5000);
+    close(out[0]);
+    ASSERT_NE(said.find("Clipboard Server"), std::string::npos) << said;
+
+    ASSERT_TRUE(host.send("alpha beta\r\ngamma delta\r\n"));
+    ASSERT_TRUE(p.waitscreen("gamma delta")) << screen();
+    named(p, {"C-F1", "Home", "C-F1", "Down", "Right", "Right"});
+    ASSERT_TRUE(p.waitrow(25, "MARKING")) << screen();
+    named(p, {"C-IC"});
+    std::string got;
+    EXPECT_TRUE(waitfor([&] { return xclipout(x, &got) && got == "alpha beta\r\ngam"; }, 5000)) << got;
+    EXPECT_TRUE(clipfile().empty()) << "the server took the text, not the file";
+    named(q, {"S-IC"});
+    EXPECT_EQ(hex(host2.takeuntil("gam", 5000)), hex("alpha beta\rgam"));
+
+    kill(srv, SIGTERM);
+    EXPECT_EQ(waitchild(srv, 10000), 0);
+}
+
 // A paste is text: the escape character and a key bound to a verb go out as they are.
 TEST_F(view, APasteIsSentAsTextNotAsKeys)
 {
@@ -144,8 +207,9 @@ TEST_F(view, APasteIsSentAsTextNotAsKeys)
     typeconnect({"set key 97 \\Kexit"});
     named(p, {"S-IC"});
     EXPECT_EQ(hex(host.takeuntil("q", 5000)), hex("a\rb\nc\x1dq"));
-    usleep(200000);
-    EXPECT_TRUE(p.waitrow(25, " Palvex ")) << "still in CONNECT: " << screen();
+    ASSERT_TRUE(host.send("still here\r\n"));
+    EXPECT_TRUE(p.waitscreen("still here")) << "still in CONNECT: " << screen();
+    EXPECT_TRUE(p.waitrow(25, " Palvex ")) << screen();
 }
 
 TEST_F(view, TheDumpVerbPrintsTheScreenToThePrinter)
@@ -170,31 +234,33 @@ TEST_F(view, ADoubleClickMovesTheCursorByArrowKeys)
     connect();
     ASSERT_TRUE(host.send("alpha\r\nbeta\r\n"));
     ASSERT_TRUE(p.waitscreen("beta")) << screen();
-    std::string flag;
-    ASSERT_TRUE(waitfor([&] {
-        p.tmux({"display-message", "-p", "-t", "t", "#{mouse_sgr_flag}#{mouse_button_flag}"}, &flag);
-        return flag.substr(0, 2) == "11";
-    }, 5000)) << "the mouse reports are on: " << flag;
+    ASSERT_TRUE(mouseon()) << "the mouse reports are on";
     // Button 1 twice at row 1, column 4: from row 3, column 1 that is Up, Up, then Right x 3.
     p.hexkeys("\033[<0;4;1M\033[<0;4;1m\033[<0;4;1M\033[<0;4;1m");
     EXPECT_EQ(hex(host.takeuntil("\033[C\033[C\033[C", 5000)), hex("\033[A\033[A\033[C\033[C\033[C"));
 }
 
-TEST_F(view, ADragMarksAndCopiesToTheClipboard)
+// Released plain, the marked text is copied to the clipboard; released with Ctrl held, it
+// goes to the host instead.
+TEST_F(view, ADragMarksAndItsReleaseSaysWhereTheTextGoes)
 {
     connect();
     ASSERT_TRUE(host.send("alpha beta\r\ngamma delta\r\n"));
     ASSERT_TRUE(p.waitscreen("gamma delta")) << screen();
-    usleep(200000);
+    ASSERT_TRUE(mouseon());
     p.hexkeys("\033[<0;1;1M\033[<32;3;2M\033[<32;5;2M\033[<0;5;2m");
     EXPECT_TRUE(waitfor([&] { return clipfile() == "alpha beta\r\ngamma"; }, 5000)) << clipfile();
+    ASSERT_TRUE(p.waitrow(25, " Palvex ")) << "mark mode is over: " << screen();
+    p.hexkeys("\033[<0;1;2M\033[<32;3;2M\033[<16;3;2m");
+    EXPECT_EQ(hex(host.takeuntil("gam", 5000)), hex("gam"));
+    EXPECT_EQ(clipfile(), "alpha beta\r\ngamma") << "the clipboard is left alone";
 }
 
 TEST_F(view, ADoubleClickOfButtonTwoPastes)
 {
     ASSERT_TRUE(writefile(rt + "/palvex.clipboard", "pasted!"));
     connect();
-    usleep(200000);
+    ASSERT_TRUE(mouseon());
     p.hexkeys("\033[<2;9;9M\033[<2;9;9m\033[<2;9;9M\033[<2;9;9m");
     EXPECT_EQ(host.takeuntil("!", 5000), "pasted!");
 }
