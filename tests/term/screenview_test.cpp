@@ -265,6 +265,20 @@ TEST_F(view, ADoubleClickOfButtonTwoPastes)
     EXPECT_EQ(host.takeuntil("!", 5000), "pasted!");
 }
 
+// A click bound to a string sends the string at every click: the map keeps its own copy.
+TEST_F(view, AClickBoundToAStringSendsItEveryTime)
+{
+    prompt();
+    typeconnect({"set mouse button 1 none click hello"});
+    ASSERT_TRUE(mouseon());
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        std::string at = std::to_string(3 + i) + ";2";
+        p.hexkeys("\033[<0;" + at + "M\033[<0;" + at + "m");
+        EXPECT_EQ(host.takeuntil("hello", 5000), "hello") << "decided once the double-click time is over";
+    }
+}
+
 TEST_F(view, TheMouseReportsEndWithTheSession)
 {
     prompt();
