@@ -24,4 +24,7 @@
 
 #define CLIP_MUX_MS 1000                 // a client's wait for the mutex
 #define CLIP_DATA_MS 1000                // a client's wait for the GET's text
-#define CLIP_DONE_MS 5000                // the wait for the other side's DONE, either side
+#define CLIP_DONE_MS 5000                // the server's wait for a GET's DONE
+// A PUT may have to wait while the server gives up on a client that died before its DONE,
+// so its own wait is longer: it never gives up on a request the server is about to carry out.
+#define CLIP_PUTDONE_MS (2 * CLIP_DONE_MS)

@@ -126,8 +126,9 @@ int clipputsrv(const char *text)
     memset(blk, 0, CLIP_BLOCK);
     memcpy(blk, text ? text : "", n);
     nblk_close(blk, CLIP_BLOCK);
+    nev_reset(hdone);                 // a DONE that came after its client gave up is no answer
     debug(F101, "CLIP Post Put Sem rc", "", nev_post(hput));
-    rc = nev_wait(hdone, CLIP_DONE_MS);
+    rc = nev_wait(hdone, CLIP_PUTDONE_MS);
     debug(F101, "CLIP Wait Done Sem rc", "", rc);
     nev_reset(hdone);
     if (rc) {

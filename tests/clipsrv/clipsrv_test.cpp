@@ -203,6 +203,34 @@ TEST_F(clipsrv, AClientThatDiesHoldingTheMutexLocksNobodyOut)
     EXPECT_EQ(clipfile(), "after the dead client");
 }
 
+// A client that asked for the text and died before its DONE holds the server up for its
+// bounded wait at most; then requests are served again, at once.
+TEST_F(clipsrv, AClientThatDiesAfterAskingHoldsTheServerUpOnlyAWhile)
+{
+    server s;
+    ASSERT_TRUE(s.start()) << s.said;
+    pid_t c = fork();
+    if (c == 0) {
+        hnmux m;
+        hnev get, data;
+        bool ok = nmux_open(CLIP_MUX, &m) == 0 && nev_open(CLIP_GET, &get) == 0 &&
+                  nev_open(CLIP_DATA, &data) == 0 && nmux_request(m, 1000) == 0 &&
+                  nev_post(get) == 0 && nev_wait(data, 2000) == 0;
+        _exit(ok ? 0 : 1);
+    }
+    ASSERT_EQ(waitchild(c, 5000), 0);
+    long t0 = mono_ms();
+    EXPECT_EQ(clipputsrv("after the dead client"), 1) << "the PUT outwaits the server's wait";
+    EXPECT_EQ(clipfile(), "after the dead client");
+    EXPECT_LT(mono_ms() - t0, CLIP_PUTDONE_MS);
+    t0 = mono_ms();
+    ASSERT_TRUE(writefile(sysclip_file(), "served again"));
+    EXPECT_EQ(get(), "served again");
+    EXPECT_EQ(clipputsrv("and again"), 1);
+    EXPECT_EQ(clipfile(), "and again");
+    EXPECT_LT(mono_ms() - t0, 1000) << "no wait is left over";
+}
+
 TEST_F(clipsrv, TwoClientsShareTheServer)
 {
     server s;
