@@ -48,12 +48,13 @@ int clipopen()
     return 0;
 }
 
-// The handles, opened again when they are not; false when the server is not there.
+// The handles, opened afresh for each request; false when the server is not there. A
+// server started since the last request made its objects anew, so handles kept from
+// before would reach nobody.
 static bool reach()
 {
-    if (hmux && !nlive_held(CLIP_LIVE))
-        clipclose();
-    if (!hmux && clipopen() != 0) {
+    clipclose();
+    if (clipopen() != 0) {
         debug(F100, "CLIP Server not available", "", 0);
         return false;
     }

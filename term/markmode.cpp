@@ -257,47 +257,43 @@ char *marktext(const char *sep, long *n)
     return t;
 }
 
-int markprint()
+// The region's text for an action, or the bell: the kind given when there is no region,
+// kind 3 when the text cannot be made.
+static char *regiontext(const char *eol, int nobell, long *n)
 {
     if (!haveregion()) {
-        ringbell(2);
-        return -1;
+        ringbell(nobell);
+        return nullptr;
     }
-    long n;
-    char *t = marktext("\r\n", &n);
-    if (!t) {
+    char *t = marktext(eol, n);
+    if (!t)
         ringbell(3);
+    return t;
+}
+
+int markprint()
+{
+    long n;
+    char *t = regiontext("\r\n", 2, &n);
+    if (!t)
         return -1;
-    }
-    int was = printon;
-    if (!was)
-        printeron();
-    int rc = -1;
-    if (printfp) {
+    int was = prtbegin();
+    if (was >= 0) {
         fwrite(t, 1, (size_t)n, printfp);
         if (printffon)
             fputc(12, printfp);
-        fflush(printfp);
-        rc = 0;
+        prtend(was);
     }
-    if (!was)
-        printeroff();
     free(t);
-    return rc;
+    return was >= 0 ? 0 : -1;
 }
 
 int markclip()
 {
-    if (!haveregion()) {
-        ringbell(2);
-        return -1;
-    }
     long n;
-    char *t = marktext("\r\n", &n);
-    if (!t) {
-        ringbell(3);
+    char *t = regiontext("\r\n", 2, &n);
+    if (!t)
         return -1;
-    }
     int rc = 0;
     if (!clipputsrv(t) && clipputsys(t) != 0) {
         ringbell(3);
@@ -309,16 +305,10 @@ int markclip()
 
 int markhost()
 {
-    if (!haveregion()) {
-        ringbell(3);
-        return -1;
-    }
     long n;
-    char *t = marktext("\r", &n);
-    if (!t) {
-        ringbell(3);
+    char *t = regiontext("\r", 3, &n);
+    if (!t)
         return -1;
-    }
     clipsend(t);
     free(t);
     return 0;

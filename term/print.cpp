@@ -174,14 +174,27 @@ static const videoline *rowline(int row)
     return VscrnLineFromTop(row - 1);
 }
 
-void prtscreen(int first, int last)
+int prtbegin()
 {
-    if (first < 1 || last > vscrn_rows)
-        return;
     int was = printon;
     if (!was)
         printeron();
     if (!printfp)
+        return -1;
+    return was;
+}
+
+void prtend(int was)
+{
+    fflush(printfp);
+    if (!was)
+        printeroff();
+}
+
+void prtscreen(int first, int last)
+{
+    int was;
+    if (first < 1 || last > vscrn_rows || (was = prtbegin()) < 0)
         return;
     char text[VSCRN_LINECELLS + 1];
     for (int r = first; r <= last; r++) {
@@ -190,26 +203,18 @@ void prtscreen(int first, int last)
     }
     if (printffon)
         fprintf(printfp, "%c", 12);
-    fflush(printfp);
-    if (!was)
-        printeroff();
+    prtend(was);
 }
 
 void prtline(int row, int c)
 {
-    if (row < 1 || row > vscrn_rows)
-        return;
-    int was = printon;
-    if (!was)
-        printeron();
-    if (!printfp)
+    int was;
+    if (row < 1 || row > vscrn_rows || (was = prtbegin()) < 0)
         return;
     char text[VSCRN_LINECELLS + 1];
     linetext(VscrnLineFromTop(row - 1), text);
     fprintf(printfp, "%s\r%c", text, c);
-    fflush(printfp);
-    if (!was)
-        printeroff();
+    prtend(was);
 }
 
 void hostprinteron()

@@ -186,15 +186,11 @@ static void v_prtauto(int)
 
 static void v_printff(int)
 {
-    int was = printon;
-    if (!was)
-        printeron();
-    if (printfp) {
+    int was = prtbegin();
+    if (was >= 0) {
         fputc(12, printfp);
-        fflush(printfp);
+        prtend(was);
     }
-    if (!was)
-        printeroff();
 }
 
 static void v_flipscn(int)

@@ -189,46 +189,58 @@ TEST_F(clipsrv, ADeadServerIsFoundAtOnceAndANewOneStarts)
     EXPECT_EQ(clipfile(), "two");
 }
 
-TEST_F(clipsrv, AClientThatDiesHoldingTheMutexLocksNobodyOut)
+// A server started again between two requests made its objects anew: the next request
+// reaches it at once, not the objects of the one before.
+TEST_F(clipsrv, AServerStartedAgainIsReachedAtTheNextRequest)
 {
-    server s;
-    ASSERT_TRUE(s.start()) << s.said;
-    pid_t c = fork();
-    if (c == 0) {
-        hnmux m;
-        _exit(nmux_open(CLIP_MUX, &m) == 0 && nmux_request(m, 1000) == 0 ? 0 : 1);
+    {
+        server first;
+        ASSERT_TRUE(first.start()) << first.said;
+        ASSERT_EQ(clipputsrv("to the first"), 1);
     }
-    ASSERT_EQ(waitchild(c, 5000), 0);
-    EXPECT_EQ(clipputsrv("after the dead client"), 1);
-    EXPECT_EQ(clipfile(), "after the dead client");
+    server again;
+    ASSERT_TRUE(again.start()) << again.said;
+    long t0 = mono_ms();
+    EXPECT_EQ(clipputsrv("to the second"), 1);
+    EXPECT_EQ(clipfile(), "to the second");
+    EXPECT_LT(mono_ms() - t0, 1000);
 }
 
-// A client that asked for the text and died before its DONE holds the server up for its
-// bounded wait at most; then requests are served again, at once.
-TEST_F(clipsrv, AClientThatDiesAfterAskingHoldsTheServerUpOnlyAWhile)
+// A client that dies holding the mutex locks nobody out; one that asked for the text and
+// died before its DONE holds the server up for its bounded wait at most. After either,
+// requests are served again, and then at once.
+TEST_F(clipsrv, AClientThatDiesMidRequestHoldsNobodyUpForLong)
 {
-    server s;
-    ASSERT_TRUE(s.start()) << s.said;
-    pid_t c = fork();
-    if (c == 0) {
-        hnmux m;
-        hnev get, data;
-        bool ok = nmux_open(CLIP_MUX, &m) == 0 && nev_open(CLIP_GET, &get) == 0 &&
-                  nev_open(CLIP_DATA, &data) == 0 && nmux_request(m, 1000) == 0 &&
-                  nev_post(get) == 0 && nev_wait(data, 2000) == 0;
-        _exit(ok ? 0 : 1);
+    const struct { const char *name; bool asks; } cases[] = {
+        {"died holding the mutex", false},
+        {"died after asking for the text", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server s;
+        ASSERT_TRUE(s.start()) << s.said;
+        pid_t kid = fork();
+        if (kid == 0) {
+            hnmux m;
+            hnev get, data;
+            bool ok = nmux_open(CLIP_MUX, &m) == 0 && nmux_request(m, 1000) == 0;
+            if (c.asks)
+                ok = ok && nev_open(CLIP_GET, &get) == 0 && nev_open(CLIP_DATA, &data) == 0 &&
+                     nev_post(get) == 0 && nev_wait(data, 2000) == 0;
+            _exit(ok ? 0 : 1);
+        }
+        ASSERT_EQ(waitchild(kid, 5000), 0);
+        long t0 = mono_ms();
+        EXPECT_EQ(clipputsrv("after the dead client"), 1) << "the PUT outwaits the server's wait";
+        EXPECT_EQ(clipfile(), "after the dead client");
+        EXPECT_LT(mono_ms() - t0, CLIP_PUTDONE_MS);
+        t0 = mono_ms();
+        ASSERT_TRUE(writefile(sysclip_file(), "served again"));
+        EXPECT_EQ(get(), "served again");
+        EXPECT_EQ(clipputsrv("and again"), 1);
+        EXPECT_EQ(clipfile(), "and again");
+        EXPECT_LT(mono_ms() - t0, 1000) << "no wait is left over";
     }
-    ASSERT_EQ(waitchild(c, 5000), 0);
-    long t0 = mono_ms();
-    EXPECT_EQ(clipputsrv("after the dead client"), 1) << "the PUT outwaits the server's wait";
-    EXPECT_EQ(clipfile(), "after the dead client");
-    EXPECT_LT(mono_ms() - t0, CLIP_PUTDONE_MS);
-    t0 = mono_ms();
-    ASSERT_TRUE(writefile(sysclip_file(), "served again"));
-    EXPECT_EQ(get(), "served again");
-    EXPECT_EQ(clipputsrv("and again"), 1);
-    EXPECT_EQ(clipfile(), "and again");
-    EXPECT_LT(mono_ms() - t0, 1000) << "no wait is left over";
 }
 
 TEST_F(clipsrv, TwoClientsShareTheServer)

@@ -51,6 +51,15 @@ struct view : session {
         }, 5000);
     }
 
+    // Two lines from the host, marked from the first line's start to "gam" of the second.
+    void marktwolines()
+    {
+        ASSERT_TRUE(host.send("alpha beta\r\ngamma delta\r\n"));
+        ASSERT_TRUE(p.waitscreen("gamma delta")) << screen();
+        named(p, {"C-F1", "Home", "C-F1", "Down", "Right", "Right"});
+        ASSERT_TRUE(p.waitrow(25, "MARKING")) << screen();
+    }
+
     // The row holds exactly this text.
     bool rowis(int n, const std::string &text, int ms = 5000)
     {
@@ -124,10 +133,7 @@ TEST_F(view, MarkedTextGoesToTheClipboard)
 TEST_F(view, MarkedTextGoesToTheHostAsTyped)
 {
     connect();
-    ASSERT_TRUE(host.send("alpha beta\r\ngamma delta\r\n"));
-    ASSERT_TRUE(p.waitscreen("gamma delta")) << screen();
-    named(p, {"C-F1", "Home", "C-F1", "Down", "Right", "Right"});
-    ASSERT_TRUE(p.waitrow(25, "MARKING")) << screen();
+    ASSERT_NO_FATAL_FAILURE(marktwolines());
     named(p, {"C-S-IC"});
     EXPECT_EQ(hex(host.takeuntil("gam", 5000)), hex("alpha beta\rgam"));
 }
@@ -140,10 +146,7 @@ TEST_F(view, WithADisplayTheClipboardIsTheDisplays)
     ASSERT_TRUE(x.start()) << "Xvfb";
     p.env[1] = "DISPLAY=" + x.display;
     connect();
-    ASSERT_TRUE(host.send("alpha beta\r\ngamma delta\r\n"));
-    ASSERT_TRUE(p.waitscreen("gamma delta")) << screen();
-    named(p, {"C-F1", "Home", "C-F1", "Down", "Right", "Right"});
-    ASSERT_TRUE(p.waitrow(25, "MARKING")) << screen();
+    ASSERT_NO_FATAL_FAILURE(marktwolines());
     named(p, {"C-IC"});
     std::string got;
     EXPECT_TRUE(waitfor([&] { return xclipout(x, &got) && got == "alpha beta\r\ngam"; }, 5000)) << got;
@@ -184,10 +187,7 @@ TEST_F(view, TwoSessionsShareTheServerStartedDuringConnect)
     close(out[0]);
     ASSERT_NE(said.find("Clipboard Server"), std::string::npos) << said;
 
-    ASSERT_TRUE(host.send("alpha beta\r\ngamma delta\r\n"));
-    ASSERT_TRUE(p.waitscreen("gamma delta")) << screen();
-    named(p, {"C-F1", "Home", "C-F1", "Down", "Right", "Right"});
-    ASSERT_TRUE(p.waitrow(25, "MARKING")) << screen();
+    ASSERT_NO_FATAL_FAILURE(marktwolines());
     named(p, {"C-IC"});
     std::string got;
     EXPECT_TRUE(waitfor([&] { return xclipout(x, &got) && got == "alpha beta\r\ngam"; }, 5000)) << got;
