@@ -27,6 +27,7 @@
 #include "term/scrollback.h"
 #include "term/status.h"
 #include "term/vscrn.h"
+#include "ringtext.h"
 
 namespace {
 
@@ -98,19 +99,11 @@ struct screen : ::testing::Test {
         }
     }
 
-    static std::string text(long idx)
-    {
-        const videoline &l = vscrn.lines[idx % vscrn.linecount];
-        std::string s;
-        for (int i = 0; i < l.width; i++)
-            s += (char)l.cells[i].c;
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
 
     // The first line in view.
     static std::string viewtop()
     {
-        return text(tt_roll == 1 && scrolledback ? vscrn.scrolltop : vscrn.top);
+        return ringtext(tt_roll == 1 && scrolledback ? vscrn.scrolltop : vscrn.top);
     }
 
     // The verbs queued meanwhile.
@@ -280,8 +273,8 @@ TEST_F(screen, OutputIntoAnOverwriteViewLeavesTheOldLinesAlone)
     lines(61, 5);
     std::vector<std::string> kept;
     for (uint32_t i = vscrn.beg; i != vscrn.end; i = (i + 1) % vscrn.linecount)
-        if (!text(i).empty())
-            kept.push_back(text(i));
+        if (!ringtext(i).empty())
+            kept.push_back(ringtext(i));
     ASSERT_EQ(kept.size(), 65u);
     for (int i = 0; i < 65; i++)
         EXPECT_EQ(kept[(size_t)i], "L" + std::to_string(i + 1));
