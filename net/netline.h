@@ -9,6 +9,7 @@
 //   os2_netinc(timo)      next byte; -1 time-out or error, -2 closed by the peer, -3 session
 //                         ended; timo > 0 seconds, 0 no limit, < 0 hundredths
 //   os2_nettchk()         bytes waiting, or the type's negative result
+//   os2_netinready()      bytes already read ahead: os2_netinc hands them out at once
 //   os2_nettoc(c)         send one byte; 0 sent, negative on failure
 //   os2_nettol(buf, n)    send n bytes; the count sent, negative on failure
 //   os2_netbreak()        send a break; 0 or 1 done, -1 failed
@@ -50,6 +51,7 @@ int os2_netopen(char *name, int *lcl, int type);
 int os2_netclos();
 int os2_netinc(int timo);
 int os2_nettchk();
+int os2_netinready();
 int os2_nettoc(int c);
 int os2_nettol(const char *buf, int n);
 int os2_netbreak();

@@ -10,6 +10,7 @@
 //   netclos()                      close the connection; the close result, 0 when none
 //   netinc(timo)                   next byte, -1 time-out or failure
 //   nettchk()                      bytes waiting (buffer and socket), -1 connection gone
+//   netinready()                   bytes in the buffer only: no system call
 //   nettoc(c), nettol(buf, n)      send; 0 / the count sent, -1 failed, -2 no TCP connection
 //   netflui()                      drop what is buffered and waiting; 0
 //   ttbufr()                       refill the buffer; its count, -1 nothing (a server whose
@@ -29,6 +30,7 @@ int tcpsrv_open(char *name, int *lcl, int nett);
 int netclos();
 int netinc(int timo);
 int nettchk();
+int netinready();
 int nettoc(int c);
 int nettol(const char *buf, int n);
 int netflui();
