@@ -159,7 +159,7 @@ static void blankline(videoline *l, viocell blank)
 // In overwrite roll mode the view is the live screen itself, moved back over older lines:
 // what the host writes brings it back to the end first, so the lines kept are never written
 // over. The status line follows when the keyboard handler takes the queued way back.
-static void snaplive()
+void VscrnSnapLive()
 {
     if (tt_roll != 0 || !scrollbackon || markstate || !vscrn.linecount || vscrn_rows <= 0)
         return;
@@ -176,7 +176,7 @@ static void snaplive()
 
 int VscrnPutCell(int row, int col, viocell cell, int rend)
 {
-    snaplive();
+    VscrnSnapLive();
     if (row < 0 || row >= vscrn_rows)
         return VIO_BADROW;
     if (col < 0 || col >= vscrn_cols)
@@ -211,7 +211,7 @@ static int shift(int top, int left, int bottom, int right, int count, viocell fi
     int span = right - left + 1;
     if (count > span)
         count = span;
-    snaplive();
+    VscrnSnapLive();
     scrmtx_request(-1);
     for (int r = top; r <= bottom && vscrn.linecount; r++) {
         videoline *l = VscrnLineFromTop(r);
@@ -276,7 +276,7 @@ int VscrnScroll(int dir, int top, int bottom, int count, int save)
 {
     if (scrupdmode == 1)
         sleep_msecs(1);
-    snaplive();
+    VscrnSnapLive();
     if (scrmtx_request(-1) != 0)
         return 1;
     if (!vscrn.linecount || vscrn_rows <= 0 || count <= 0 || top < 0 || bottom >= vscrn_rows ||

@@ -227,6 +227,32 @@ TEST_F(view, TheDumpVerbPrintsTheScreenToThePrinter)
     EXPECT_EQ(hex(readfile(prt)), hex(want)) << "no form feed after a dump";
 }
 
+// The host's printer controls: its transparent print goes to the printer the user set and
+// not to the screen, its screen print adds the screen; with SET TERMINAL HOST-PRINT OFF they
+// are refused, the text is shown, and the printer's file keeps what it had.
+TEST_F(view, TheHostsPrinterControlsPrintUnlessRefused)
+{
+    std::string prt = rt + "/printer.txt";
+    prompt();
+    typeconnect({"set printer " + prt});
+    ASSERT_TRUE(host.send("on the screen\r\n\033[5iprinted by the host\r\n\033[4iafter\r\n"));
+    ASSERT_TRUE(p.waitscreen("after")) << screen();
+    EXPECT_FALSE(p.waitscreen("printed by the host", 0)) << screen();
+    ASSERT_TRUE(host.send("\033[0i"));
+    std::string want = "printed by the host\r\non the screen\r\nafter\r\n";
+    EXPECT_TRUE(waitfor([&] { return readfile(prt).rfind(want, 0) == 0; }, 5000)) << hex(readfile(prt));
+    ASSERT_TRUE(waitfor([&] { return readfile(prt).size() >= want.size() + 22 * 2; }, 5000));
+    std::string printed = readfile(prt);
+
+    named(p, {"M-x"});
+    ASSERT_TRUE(atprompt(p)) << screen();
+    typeconnect({"set terminal host-print off"});
+    ASSERT_TRUE(host.send("\033[5irefused\r\n\033[4i\033[0i\033[?1iend\r\n"));
+    ASSERT_TRUE(p.waitscreen("end")) << screen();
+    EXPECT_TRUE(p.waitscreen("refused", 0)) << "shown, as no printer took it: " << screen();
+    EXPECT_EQ(hex(readfile(prt)), hex(printed)) << "nothing printed, nothing lost";
+}
+
 // --- the mouse, by the reports a terminal sends ---
 
 TEST_F(view, ADoubleClickMovesTheCursorByArrowKeys)
