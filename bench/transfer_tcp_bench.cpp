@@ -1,0 +1,233 @@
+// Transfer rate and processor time between two palvex processes over a TCP
+// connection on 127.0.0.1 (the receiver the TCP server, the sender its
+// client), for 20 MB of text, of random bytes and of zeros, at the best
+// settings and at the defaults, beside a raw copy through a loopback
+// connection and beside sz -b -8 and rz (the yardstick, left out when they
+// are not installed) with the two ends of one loopback connection as their
+// standard input and output. The goal: at the best settings a rate of at
+// least the yardstick's (rate/yd 1.00 or more).
+//
+//   bench_transfer_tcp_bench [MB [KIND [SETTING]]]   the figures (or only those named)
+//   bench_transfer_tcp_bench --peer SETTINGS ARGS...   (internal) one palvex with settings made first
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+
+#include "harness/fileio.h"
+#include "xferrun.h"
+
+namespace {
+
+// The socket library sits beside the program, one directory above this one.
+char libenv[] = "QXTCPIPDLL=../QXO32I20.DLL";
+
+// A listening socket on 127.0.0.1 and its port.
+int listener(int *port)
+{
+    int l = socket(AF_INET, SOCK_STREAM, 0);
+    if (l < 0)
+        return -1;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(l, (sockaddr *)&a, sizeof a) != 0 || listen(l, 1) != 0 ||
+        getsockname(l, (sockaddr *)&a, &len) != 0) {
+        close(l);
+        return -1;
+    }
+    *port = ntohs(a.sin_port);
+    return l;
+}
+
+// The two ends of one loopback connection.
+bool connection(int *a, int *b)
+{
+    int port;
+    int l = listener(&port);
+    if (l < 0)
+        return false;
+    *a = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons((uint16_t)port);
+    bool ok = *a >= 0 && connect(*a, (sockaddr *)&to, sizeof to) == 0 && (*b = accept(l, nullptr, nullptr)) >= 0;
+    close(l);
+    if (!ok && *a >= 0)
+        close(*a);
+    return ok;
+}
+
+// A port nobody listens on now.
+int freeport()
+{
+    int port;
+    int l = listener(&port);
+    if (l < 0)
+        return -1;
+    close(l);
+    return port;
+}
+
+double rawrate(const std::string &data)
+{
+    int a, b;
+    if (!connection(&a, &b))
+        return 0;
+    auto t0 = benchclock::now();
+    std::thread w([&] {
+        size_t o = 0;
+        while (o < data.size()) {
+            ssize_t n = write(a, data.data() + o, std::min<size_t>(9024, data.size() - o));
+            if (n <= 0)
+                break;
+            o += (size_t)n;
+        }
+    });
+    size_t got = 0;
+    char buf[65536];
+    while (got < data.size()) {
+        ssize_t n = read(b, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got += (size_t)n;
+    }
+    w.join();
+    double secs = std::chrono::duration<double>(benchclock::now() - t0).count();
+    close(a);
+    close(b);
+    return got / secs / 1e6;
+}
+
+// Waits until what fd gives holds text (false at the end, or after ms).
+bool waitfortext(int fd, const char *text, long ms)
+{
+    std::string seen;
+    auto due = benchclock::now() + std::chrono::milliseconds(ms);
+    while (seen.find(text) == std::string::npos) {
+        long left = std::chrono::duration_cast<std::chrono::milliseconds>(due - benchclock::now()).count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, (int)left) <= 0)
+            return false;
+        char b[512];
+        ssize_t n = read(fd, b, sizeof b);
+        if (n <= 0)
+            return false;
+        seen.append(b, (size_t)n);
+    }
+    return true;
+}
+
+xferrun transfer(const char *self, const benchmode &m, const benchkind &k, const std::string &sdir,
+                 const std::string &rdir, const std::string &data)
+{
+    xferrun run;
+    int port = freeport();
+    int out[2];
+    if (port < 0 || pipe(out) != 0)
+        return run;
+    std::string got = freshfile(rdir);
+    std::vector<std::string> peer = {self, "--peer", m.settings, "palvex", "-Y", "-q"};
+    if (!k.text)
+        peer.push_back("-i");
+    std::vector<std::string> rargs = peer, sargs = peer;
+    rargs.insert(rargs.end(), {"-j", "*:" + std::to_string(port), "-r"});
+    sargs.insert(sargs.end(), {"-j", "127.0.0.1:" + std::to_string(port), "-s", "f.dat"});
+    childends re;
+    re.out = out[1];
+    re.env = libenv;
+    pid_t r = spawn(rargs, rdir, re);
+    close(out[1]);
+    if (r < 0 || !waitfortext(out[0], "Waiting for a TCP/IP connection", 10000)) {
+        close(out[0]);
+        if (r > 0)
+            reap(r, 0, &run.rcpu);
+        return run;
+    }
+    auto t0 = benchclock::now();
+    childends se;
+    se.env = libenv;
+    pid_t s = spawn(sargs, sdir, se);
+    // the receiver's few further lines fit the pipe, which stays open until it ends
+    int ss = reap(s, 600000, &run.scpu), rs = reap(r, 60000, &run.rcpu);
+    double secs = std::chrono::duration<double>(benchclock::now() - t0).count();
+    close(out[0]);
+    if (ss == 0 && rs == 0 && readfile(got) == data)
+        run.secs = secs;
+    return run;
+}
+
+xferrun yardrun(const std::string &sdir, const std::string &rdir, const std::string &data)
+{
+    xferrun run;
+    int a, b;
+    if (!connection(&a, &b))
+        return run;
+    std::string got = freshfile(rdir);
+    childends re, se;
+    re.in = re.out = b;
+    se.in = se.out = a;
+    auto t0 = benchclock::now();
+    pid_t r = spawn({"rz"}, rdir, re);
+    pid_t s = spawn({"sz", "-b", "-8", "f.dat"}, sdir, se);
+    close(a);
+    close(b);
+    int ss = reap(s, 600000, &run.scpu), rs = reap(r, 60000, &run.rcpu);
+    double secs = std::chrono::duration<double>(benchclock::now() - t0).count();
+    if (ss == 0 && rs == 0 && readfile(got) == data)
+        run.secs = secs;
+    return run;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    int pr = peermain(argc, argv);
+    if (pr >= 0)
+        return pr;
+    char self[4096];
+    ssize_t sl = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (sl <= 0)
+        return 1;
+    self[sl] = '\0';
+    char st[] = "/tmp/palvex-bench-XXXXXX", rt[] = "/tmp/palvex-bench-XXXXXX";
+    std::string sdir = mkdtemp(st), rdir = mkdtemp(rt);
+    size_t mb = argc > 1 ? (size_t)atoi(argv[1]) : 20;
+    size_t n = mb * 1000 * 1000;
+    bool yard = yardstick();
+    const char *onlykind = argc > 2 ? argv[2] : nullptr;
+    const char *onlymode = argc > 3 ? argv[3] : nullptr;
+
+    printf("%zu MB over TCP on 127.0.0.1; rate in MB/s of file data; send, recv, both: processor time "
+           "in ms per MB of file data;\n/yd: against sz -b -8 and rz%s\n",
+           mb, yard ? "" : " (not installed: left out)");
+    printhead();
+    for (const benchkind &k : benchkinds) {
+        if (onlykind && strcmp(onlykind, k.name))
+            continue;
+        std::string data = makedata(k, n);
+        if (!writefile(sdir + "/f.dat", data))
+            return 1;
+        printf("%-7s %-9s %7.1f\n", k.name, "raw copy", rawrate(data));
+        xferrun y;
+        if (yard) {
+            y = yardrun(sdir, rdir, data);
+            printrun(k.name, "sz/rz", y, n, nullptr);
+        }
+        // the best settings first: the defaults answer every short packet and take long
+        for (int i = (int)std::size(benchmodes) - 1; i >= 0; i--) {
+            const benchmode &m = benchmodes[i];
+            if (onlymode && strcmp(onlymode, m.name))
+                continue;
+            printrun(k.name, m.name, transfer(self, m, k, sdir, rdir, data), n, yard ? &y : nullptr);
+        }
+    }
+    unlink((sdir + "/f.dat").c_str());
+    unlink((rdir + "/f.dat").c_str());
+    rmdir(sdir.c_str());
+    rmdir(rdir.c_str());
+    return 0;
+}

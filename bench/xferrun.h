@@ -1,0 +1,206 @@
+#pragma once
+// What the two transfer benchmarks share: the kinds of data and the settings,
+// programs started on the two ends of a line (palvex as this benchmark re-run
+// as a peer with its settings made first, or the yardstick sz and rz), and the
+// processor time each one used.
+//
+//   peermain(argc, argv)      the --peer entry: settings, a process name for profilers
+//                             (pv-send, pv-recv), then the program itself; -1 when argv is no peer's
+//   spawn(argv, cwd, ends)    a child with its standard input, output and error and a line
+//                             handle (number 20) as ends says; its pid, -1 when fork failed
+//   reap(pid, ms, &cpu)       its exit status (-1 when it could not be reaped, 124 when it was
+//                             ended after ms), and its processor time (user + system) in seconds
+//   yardstick()               true when sz and rz are installed
+//   perMB(cpu, bytes)         processor time in ms per MB of file data
+//   freshfile(dir)            the received file's path, with any earlier one gone
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "cmd/cmdline.h"
+#include "harness/filedata.h"
+#include "harness/peerset.h"
+
+using benchclock = std::chrono::steady_clock;
+
+struct benchmode {
+    const char *name;
+    const char *settings;    // made in both peers before they start
+    int slots, plen;         // what the two sides then agree on
+};
+inline const benchmode benchmodes[] = {
+    {"default", "", 1, 90},
+    // buffers that hold 32 slots of the longest packets
+    {"best", "wslotr=32 swcapr=1 urpsiz=9024 rpsiz=94 bufs=289000", 32, 9024},
+};
+
+struct benchkind {
+    const char *name;
+    bool text;
+};
+inline const benchkind benchkinds[] = {{"text", true}, {"random", false}, {"zeros", false}};
+
+inline std::string makedata(const benchkind &k, size_t n)
+{
+    if (!strcmp(k.name, "zeros"))
+        return std::string(n, '\0');
+    return k.text ? textlines(n, 42) : randombytes(n, 42);
+}
+
+inline int peermain(int argc, char **argv)
+{
+    if (argc <= 3 || strcmp(argv[1], "--peer"))
+        return -1;
+    std::string bad;
+    if (!peersettings(argv[2], &bad)) {
+        fprintf(stderr, "unknown peer setting %s\n", bad.c_str());
+        return 125;
+    }
+    const char *name = "pv-send";
+    for (int i = 3; i < argc; i++)
+        if (!strcmp(argv[i], "-r"))
+            name = "pv-recv";
+    prctl(PR_SET_NAME, name, 0, 0, 0);
+    return palvex_main(argc - 3, argv + 3);
+}
+
+// What a child's standard handles and line are: -1 is /dev/null (or, for the
+// line, none); the environment setting is made in the child alone.
+struct childends {
+    int in = -1, out = -1, err = -1;
+    int line = -1;           // becomes handle 20
+    const char *env = nullptr;   // "NAME=value"
+};
+
+inline pid_t spawn(const std::vector<std::string> &args, const std::string &cwd, const childends &e)
+{
+    pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    int null = open("/dev/null", O_RDWR);
+    int std[3] = {e.in, e.out, e.err};
+    for (int fd = 0; fd < 3; fd++)
+        if (dup2(std[fd] >= 0 ? std[fd] : null, fd) < 0)
+            _exit(126);
+    if (e.line >= 0 && dup2(e.line, 20) < 0)
+        _exit(126);
+    for (int fd = 3; fd < 1024; fd++)
+        if (fd != 20 || e.line < 0)
+            close(fd);
+    setsid();
+    if (chdir(cwd.c_str()) != 0)
+        _exit(126);
+    if (e.env && putenv((char *)e.env) != 0)
+        _exit(126);
+    std::vector<char *> argv;
+    for (const auto &a : args)
+        argv.push_back((char *)a.c_str());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+inline int reap(pid_t pid, long ms, double *cpu)
+{
+    int st = 0;
+    struct rusage ru;
+    auto due = benchclock::now() + std::chrono::milliseconds(ms);
+    bool ended = false;
+    for (;;) {
+        pid_t r = wait4(pid, &st, ms < 0 ? 0 : WNOHANG, &ru);
+        if (r == pid)
+            break;
+        if (r < 0 && errno != EINTR)
+            return -1;
+        if (r == 0) {
+            if (!ended && benchclock::now() >= due) {
+                kill(pid, SIGTERM);
+                ended = true;
+            }
+            poll(nullptr, 0, 5);
+        }
+    }
+    *cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    if (ended)
+        return 124;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+inline bool onpath(const char *prog)
+{
+    const char *path = getenv("PATH");
+    std::string p = path ? path : "/usr/bin:/bin";
+    size_t at = 0;
+    while (at <= p.size()) {
+        size_t end = p.find(':', at);
+        if (end == std::string::npos)
+            end = p.size();
+        std::string f = p.substr(at, end - at) + "/" + prog;
+        if (access(f.c_str(), X_OK) == 0)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+inline bool yardstick()
+{
+    return onpath("sz") && onpath("rz");
+}
+
+inline double perMB(double cpu, size_t bytes)
+{
+    return cpu * 1000 / (bytes / 1e6);
+}
+
+inline std::string freshfile(const std::string &dir)
+{
+    std::string f = dir + "/f.dat";
+    unlink(f.c_str());
+    return f;
+}
+
+// One transfer's figures.
+struct xferrun {
+    double secs = -1;        // negative: it failed
+    double scpu = 0, rcpu = 0;
+};
+
+// A table line: the run's rate and processor time per MB, and against the
+// yardstick (when it ran) the rate's and the processor time's ratios.
+inline void printrun(const char *kind, const char *what, const xferrun &r, size_t n,
+                     const xferrun *yard, const char *extra = "")
+{
+    if (r.secs < 0) {
+        printf("%-7s %-9s   failed\n", kind, what);
+        return;
+    }
+    double rate = n / r.secs / 1e6;
+    double s = perMB(r.scpu, n), c = perMB(r.rcpu, n);
+    printf("%-7s %-9s %7.1f %7.2f %7.2f %7.2f", kind, what, rate, s, c, s + c);
+    if (yard && yard->secs > 0) {
+        double yrate = n / yard->secs / 1e6;
+        printf("  %6.2fx %6.2fx", rate / yrate, (r.scpu + r.rcpu) / (yard->scpu + yard->rcpu));
+    } else {
+        printf("  %7s %7s", "", "");
+    }
+    printf("%s\n", extra);
+    fflush(stdout);
+}
+
+inline void printhead(const char *extra = "")
+{
+    printf("%-7s %-9s %7s %7s %7s %7s  %7s %7s%s\n", "data", "run", "rate", "send", "recv", "both",
+           "rate/yd", "cpu/yd", extra);
+}
