@@ -449,6 +449,26 @@ int netinc(int timo)
     return (unsigned char)ttibuf[ttibp++];
 }
 
+// The packet reader takes the buffer a run at a time, not through netinc
+// byte by byte.
+int netspan(const unsigned char **p)
+{
+    while (ttibn == 0) {
+        if (ttbufr() < 0) {
+            debug(F100, "netinc timed out", "", 0);
+            return -1;
+        }
+    }
+    *p = (const unsigned char *)ttibuf + ttibp;
+    return ttibn;
+}
+
+void netskip(int n)
+{
+    ttibp += n;
+    ttibn -= n;
+}
+
 // One send of what the socket takes now, waiting while it takes nothing.
 static int sendsome(const char *buf, int n, const char *what)
 {

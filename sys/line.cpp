@@ -33,6 +33,7 @@ static long rdtmo = -1;      // wait of the next refill in ms, -1 without limit
 static int rdhup;            // the last refill found the device hung up
 static unsigned char netbyte; // a network line's byte handed out by ttinspan and not yet taken
 static int netheld;
+static int netspan;            // the last span handed out was the connection's own buffer
 
 static int netline()
 {
@@ -324,7 +325,14 @@ int rdch()
 int ttinspan(const unsigned char **p)
 {
     if (netline()) {
+        // A connection with a buffer of its own hands it over a run at a time.
+        netspan = 0;
         if (!netheld) {
+            int n = os2_netspan(p);
+            if (n != 0) {
+                netspan = n > 0;
+                return n > 0 ? n : -1;
+            }
             int c = os2_netinc(0);
             if (c < 0)
                 return -1;
@@ -348,7 +356,10 @@ int ttinspan(const unsigned char **p)
 void ttinskip(int n)
 {
     if (netline()) {
-        netheld = 0;
+        if (netspan)
+            os2_netskip(n);
+        else
+            netheld = 0;
         return;
     }
     rdidx += n;

@@ -606,6 +606,110 @@ static int rawemit(const unsigned char *xt, int c, int count)
     return tobuf(nullptr, c, count, 0, nullptr);
 }
 
+// The output buffer is full: out to the file.
+static int dumpfull()
+{
+    if (zoutdump() < 0) {
+        czseen = 1;
+        if (debuglogon)
+            debug(F100, "putfil zchout write error, setting czseen", "", 0);
+        return -1;
+    }
+    return 0;
+}
+
+// The raw path without locking shifts in one pass: plain bytes are stored as
+// they are met, a prefixed character is taken apart in place, and the output
+// buffer is dumped the moment it fills (nothing else may find it full).
+// PLAIN: no table, no 8th bit to add and all 8 bits kept.
+template <bool PLAIN>
+static int rawdecode(const unsigned char *p, const unsigned char *special, const unsigned char *xt)
+{
+    const int m = fmask, base = shiftstate ? 0x80 : 0;
+    const int rq = rptflg ? rptq & 0xFF : -1, eq = ebqflg ? ebq & 0xFF : -1, cq = ctlq & 0xFF;
+    unsigned char *o = zoutnext;
+    int room = ZBUFSIZ - zoutcnt;
+    int r = 0;
+    auto store = [&](int c) {
+        if (!PLAIN) {
+            if (xt)
+                c = xt[c & 0xFF];
+            c &= m;
+        }
+        return (unsigned char)c;
+    };
+    // the buffer's count and the file's as they now are, then the dump
+    auto dump = [&]() {
+        filechars += (ZBUFSIZ - zoutcnt) - room;
+        zoutnext = o;
+        zoutcnt = ZBUFSIZ - room;
+        int rc = dumpfull();
+        o = zoutnext;
+        room = ZBUFSIZ - zoutcnt;
+        return rc;
+    };
+    for (;;) {
+        int a = *p;
+        if (!special[a]) {
+            p++;
+            *o++ = store(a | base);
+            if (--room == 0 && dump() < 0) {
+                r = -1;
+                break;
+            }
+            continue;
+        }
+        if (!a)
+            break;
+        p++;
+        int count = 1;
+        if (a == rq) {
+            if (!*p)
+                break;
+            count = unchar(*p++);
+            reptotal += count;
+            if (!*p)
+                break;
+            a = *p++;
+        }
+        int bit8 = base;
+        if (a == eq) {
+            bit8 ^= 0x80;
+            if (!*p)
+                break;
+            a = *p++;
+        }
+        if (a == cq) {
+            if (!*p)
+                break;
+            a = *p++;
+            if ((a & 0x7F) >= 63 && (a & 0x7F) <= 95)
+                a ^= 64;
+        }
+        unsigned char c = store(a | bit8);
+        while (count > 0) {
+            int k = count < room ? count : room;
+            if (k == 1)
+                *o = c;
+            else
+                memset(o, c, (size_t)k);
+            o += k;
+            room -= k;
+            count -= k;
+            if (room == 0 && dump() < 0) {
+                r = -1;
+                break;
+            }
+        }
+        if (r < 0)
+            break;
+    }
+    filechars += (ZBUFSIZ - zoutcnt) - room;
+    zoutnext = o;
+    zoutcnt = ZBUFSIZ - room;
+    return r;
+}
+
 static int decemit(const decoding *dc, int c, int count)
 {
     if (dc->raw)
@@ -673,6 +777,11 @@ int pktdecode(const char *data, putcfn out, int translate)
         }
     }
     int r = 0;
+    if (dc.raw && !lscapu) {
+        r = !dc.xt && !shiftstate && fmask == 0xFF ? rawdecode<true>(p, special, nullptr)
+                                                   : rawdecode<false>(p, special, dc.xt);
+        p = (const unsigned char *)"";
+    }
     while (*p) {
         if (dc.raw && !special[*p]) {
             const unsigned char *q = p + 1;
