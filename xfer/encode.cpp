@@ -618,95 +618,146 @@ static int dumpfull()
     return 0;
 }
 
-// The raw path without locking shifts in one pass: plain bytes are stored as
-// they are met, a prefixed character is taken apart in place, and the output
-// buffer is dumped the moment it fills (nothing else may find it full).
-// PLAIN: no table, no 8th bit to add and all 8 bits kept.
-template <bool PLAIN>
-static int rawdecode(const unsigned char *p, const unsigned char *special, const unsigned char *xt)
+// The raw path without locking shifts reads a data field through a table of
+// four states (a character's start, after the control prefix, after the
+// 8th-bit prefix, after both): each entry holds the byte to store (its 8th
+// bit, translation and mask applied), whether one is stored, and the next
+// state, so a plain or prefixed byte costs no branch of its own. Repeat
+// prefixes and the field's end leave the table for the general step.
+enum { DS_START = 0, DS_CTL = 1 << 8, DS_EBQ = 2 << 8, DS_EBQCTL = 3 << 8 };
+enum : uint32_t { DE_STORE = 1u << 8, DE_REPEAT = 1u << 30, DE_END = 1u << 31 };
+
+struct dectable {
+    int key[5] = {-1, -1, -1, -1, -1};   // ctlq, rptq, ebq (-1 when unused), base, fmask
+    int hasxt = -1;
+    unsigned char xt[256];
+    uint32_t e[4 * 256];
+};
+static dectable dtab;
+
+static const uint32_t *rawtable(int base, const unsigned char *xt)
 {
-    const int m = fmask, base = shiftstate ? 0x80 : 0;
-    const int rq = rptflg ? rptq & 0xFF : -1, eq = ebqflg ? ebq & 0xFF : -1, cq = ctlq & 0xFF;
-    unsigned char *o = zoutnext;
-    int room = ZBUFSIZ - zoutcnt;
-    int r = 0;
-    auto store = [&](int c) {
-        if (!PLAIN) {
-            if (xt)
-                c = xt[c & 0xFF];
-            c &= m;
-        }
-        return (unsigned char)c;
+    int key[5] = {ctlq & 0xFF, rptflg ? rptq & 0xFF : -1, ebqflg ? ebq & 0xFF : -1, base, fmask};
+    if (!memcmp(key, dtab.key, sizeof key) && dtab.hasxt == (xt != nullptr) &&
+        (!xt || !memcmp(xt, dtab.xt, sizeof dtab.xt)))
+        return dtab.e;
+    memcpy(dtab.key, key, sizeof key);
+    dtab.hasxt = xt != nullptr;
+    if (xt)
+        memcpy(dtab.xt, xt, sizeof dtab.xt);
+    auto out = [&](int c) -> uint32_t {
+        if (xt)
+            c = xt[c & 0xFF];
+        return (uint32_t)(c & fmask & 0xFF) | DE_STORE;
     };
-    // the buffer's count and the file's as they now are, then the dump
-    auto dump = [&]() {
-        filechars += (ZBUFSIZ - zoutcnt) - room;
-        zoutnext = o;
-        zoutcnt = ZBUFSIZ - room;
-        int rc = dumpfull();
-        o = zoutnext;
-        room = ZBUFSIZ - zoutcnt;
-        return rc;
-    };
-    for (;;) {
-        int a = *p;
-        if (!special[a]) {
-            p++;
-            *o++ = store(a | base);
-            if (--room == 0 && dump() < 0) {
-                r = -1;
-                break;
-            }
+    auto unctl = [](int a) { return (a & 0x7F) >= 63 && (a & 0x7F) <= 95 ? a ^ 64 : a; };
+    for (int c = 0; c < 256; c++) {
+        uint32_t *e = dtab.e;
+        if (c == 0) {
+            e[DS_START] = e[DS_CTL | c] = e[DS_EBQ | c] = e[DS_EBQCTL | c] = DE_END;
             continue;
         }
-        if (!a)
+        // the order in which a character's prefixes are looked for
+        if (c == key[1])
+            e[DS_START | c] = DE_REPEAT;
+        else if (c == key[2])
+            e[DS_START | c] = (uint32_t)DS_EBQ << 16;
+        else if (c == key[0])
+            e[DS_START | c] = (uint32_t)DS_CTL << 16;
+        else
+            e[DS_START | c] = out(c | base);
+        e[DS_CTL | c] = out(unctl(c) | base);
+        e[DS_EBQ | c] = c == key[0] ? (uint32_t)DS_EBQCTL << 16 : out(c | (base ^ 0x80));
+        e[DS_EBQCTL | c] = out(unctl(c) | (base ^ 0x80));
+    }
+    return dtab.e;
+}
+
+static int rawdecode(const unsigned char *p, const unsigned char *xt)
+{
+    const int base = shiftstate ? 0x80 : 0;
+    const uint32_t *tab = rawtable(base, xt);
+    unsigned char *o = zoutnext;
+    unsigned char *end = zoutbuf + ZBUFSIZ;
+    int64_t stored = 0;
+    int r = 0;
+    // the buffer's count as it now is, then the dump; nothing else may find it full
+    auto dump = [&]() {
+        stored += o - zoutnext;
+        zoutcnt += (int32_t)(o - zoutnext);
+        zoutnext = o;
+        int rc = dumpfull();
+        o = zoutnext;
+        return rc;
+    };
+    uint32_t st = DS_START;
+    for (;;) {
+        if (o == end && dump() < 0) {
+            r = -1;
             break;
-        p++;
-        int count = 1;
-        if (a == rq) {
-            if (!*p)
-                break;
-            count = unchar(*p++);
-            reptotal += count;
-            if (!*p)
-                break;
-            a = *p++;
         }
+        uint32_t e = 0;
+        while (o < end) {
+            e = tab[st | *p];
+            if (e & (DE_REPEAT | DE_END))
+                break;
+            *o = (unsigned char)e;
+            o += (e >> 8) & 1;
+            st = e >> 16;
+            p++;
+        }
+        if (!(e & (DE_REPEAT | DE_END)))
+            continue;
+        if (e & DE_END)
+            break;
+        // a repeat prefix, its count, then the character with its own prefixes
+        p++;
+        if (!*p)
+            break;
+        int count = unchar(*p++);
+        reptotal += count;
+        if (!*p)
+            break;
+        int a = *p++;
         int bit8 = base;
-        if (a == eq) {
+        if (ebqflg && a == (ebq & 0xFF)) {
             bit8 ^= 0x80;
             if (!*p)
                 break;
             a = *p++;
         }
-        if (a == cq) {
+        if (a == (ctlq & 0xFF)) {
             if (!*p)
                 break;
             a = *p++;
             if ((a & 0x7F) >= 63 && (a & 0x7F) <= 95)
                 a ^= 64;
         }
-        unsigned char c = store(a | bit8);
+        a |= bit8;
+        if (xt)
+            a = xt[a & 0xFF];
+        a &= fmask;
         while (count > 0) {
-            int k = count < room ? count : room;
-            if (k == 1)
-                *o = c;
-            else
-                memset(o, c, (size_t)k);
-            o += k;
-            room -= k;
-            count -= k;
-            if (room == 0 && dump() < 0) {
+            if (o == end && dump() < 0) {
                 r = -1;
                 break;
             }
+            int k = count < end - o ? count : (int)(end - o);
+            memset(o, a, (size_t)k);
+            o += k;
+            count -= k;
         }
         if (r < 0)
             break;
+        if (o == end && dump() < 0) {
+            r = -1;
+            break;
+        }
     }
-    filechars += (ZBUFSIZ - zoutcnt) - room;
+    stored += o - zoutnext;
+    zoutcnt += (int32_t)(o - zoutnext);
     zoutnext = o;
-    zoutcnt = ZBUFSIZ - room;
+    filechars += stored;
     return r;
 }
 
@@ -778,8 +829,7 @@ int pktdecode(const char *data, putcfn out, int translate)
     }
     int r = 0;
     if (dc.raw && !lscapu) {
-        r = !dc.xt && !shiftstate && fmask == 0xFF ? rawdecode<true>(p, special, nullptr)
-                                                   : rawdecode<false>(p, special, dc.xt);
+        r = rawdecode(p, dc.xt);
         p = (const unsigned char *)"";
     }
     while (*p) {
