@@ -15,8 +15,9 @@
 // its share of the rate of the same line bytes when every packet is answered
 // (see ackedrate).
 //
-//   bench_transfer_bench [MB [KIND [SETTING]]]   the figures, one line per kind and run
-//                              (or only those of the kind and setting named)
+//   bench_transfer_bench [MB [KIND [SETTING [RUNS]]]]   the figures, one line per kind and
+//                              program (only those of the kind and setting named; "all" for
+//                              every one); with RUNS, the medians of that many runs
 //   bench_transfer_bench big   one file past 2 GiB (sparse zeros and a tail) at the best
 //                              settings: its time, and whether it arrived whole
 //   bench_transfer_bench --peer SETTINGS ARGS...   (internal) one palvex with settings made first
@@ -267,14 +268,19 @@ int main(int argc, char **argv)
         return big(self, sdir, rdir);
     size_t mb = argc > 1 ? (size_t)atoi(argv[1]) : 20;
     size_t n = mb * 1000 * 1000;
+    const char *onlykind = argc > 2 && strcmp(argv[2], "all") ? argv[2] : nullptr;
+    const char *onlymode = argc > 3 && strcmp(argv[3], "all") ? argv[3] : nullptr;
+    int runs = argc > 4 ? atoi(argv[4]) : 1;
+    if (runs < 1)
+        runs = 1;
     bool yard = yardstick();
 
     printf("%zu MB over a pty pair; rate in MB/s of file data; send, recv, both: processor time "
-           "in ms per MB of file data;\n/yd: against sz -b -8 and rz%s\n",
-           mb, yard ? "" : " (not installed: left out)");
-    printhead("  %raw  expand goal%  ack%");
-    const char *onlykind = argc > 2 ? argv[2] : nullptr;
-    const char *onlymode = argc > 3 ? argv[3] : nullptr;
+           "in ms per MB of file data;\n/yd: against sz -b -8 and rz%s", mb, yard ? "" : " (not installed: left out)");
+    if (runs > 1)
+        printf("; medians of %d runs, the ratios' lowest and highest", runs);
+    printf("\n");
+    printhead(runs, "  %raw  expand goal%  ack%");
     for (const benchkind &k : benchkinds) {
         if (onlykind && strcmp(onlykind, k.name))
             continue;
@@ -283,24 +289,35 @@ int main(int argc, char **argv)
             return 1;
         double raw = rawrate(data);
         printf("%-7s %-9s %7.1f\n", k.name, "raw copy", raw);
-        xferrun y;
-        if (yard) {
-            y = yardrun(sdir, rdir, data);
-            printrun(k.name, "sz/rz", y, n, nullptr);
+        // the runs of each program take turns, so a change in the machine's load falls on all
+        std::vector<xferrun> y;
+        std::vector<std::vector<xferrun>> pv(std::size(benchmodes));
+        for (int i = 0; i < runs; i++) {
+            if (yard)
+                y.push_back(yardrun(sdir, rdir, data));
+            for (size_t m = 0; m < std::size(benchmodes); m++)
+                if (!onlymode || !strcmp(onlymode, benchmodes[m].name))
+                    pv[m].push_back(transfer(self, benchmodes[m], k, sdir, rdir, &data));
         }
-        for (const benchmode &m : benchmodes) {
+        if (yard)
+            printruns(k.name, "sz/rz", y, n, nullptr);
+        for (size_t mi = 0; mi < std::size(benchmodes); mi++) {
+            const benchmode &m = benchmodes[mi];
             if (onlymode && strcmp(onlymode, m.name))
                 continue;
-            double exp = expansion(sdir + "/f.dat", k.text, m.plen);
-            xferrun r = transfer(self, m, k, sdir, rdir, &data);
+            std::vector<double> rates;
+            for (const xferrun &r : pv[mi])
+                if (r.secs > 0)
+                    rates.push_back(n / r.secs / 1e6);
             char extra[80] = "";
-            if (r.secs > 0) {
-                double rate = n / r.secs / 1e6;
+            if (!rates.empty()) {
+                double rate = median(rates);
+                double exp = expansion(sdir + "/f.dat", k.text, m.plen);
                 double acked = ackedrate((size_t)(n * exp), m.plen) / exp;
                 snprintf(extra, sizeof extra, "  %4.0f%% %6.3f %4.0f%% %4.0f%%", 100 * rate / raw, exp,
                          100 * rate / (raw / exp), 100 * rate / acked);
             }
-            printrun(k.name, m.name, r, n, yard ? &y : nullptr, extra);
+            printruns(k.name, m.name, pv[mi], n, yard ? &y : nullptr, extra);
         }
     }
     unlink((sdir + "/f.dat").c_str());

@@ -7,7 +7,8 @@
 // standard input and output. The goal: at the best settings a rate of at
 // least the yardstick's (rate/yd 1.00 or more).
 //
-//   bench_transfer_tcp_bench [MB [KIND [SETTING]]]   the figures (or only those named)
+//   bench_transfer_tcp_bench [MB [KIND [SETTING [RUNS]]]]   the figures (only those named;
+//                              "all" for every one); with RUNS, the medians of that many runs
 //   bench_transfer_tcp_bench --peer SETTINGS ARGS...   (internal) one palvex with settings made first
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -197,14 +198,19 @@ int main(int argc, char **argv)
     std::string sdir = mkdtemp(st), rdir = mkdtemp(rt);
     size_t mb = argc > 1 ? (size_t)atoi(argv[1]) : 20;
     size_t n = mb * 1000 * 1000;
+    const char *onlykind = argc > 2 && strcmp(argv[2], "all") ? argv[2] : nullptr;
+    const char *onlymode = argc > 3 && strcmp(argv[3], "all") ? argv[3] : nullptr;
+    int runs = argc > 4 ? atoi(argv[4]) : 1;
+    if (runs < 1)
+        runs = 1;
     bool yard = yardstick();
-    const char *onlykind = argc > 2 ? argv[2] : nullptr;
-    const char *onlymode = argc > 3 ? argv[3] : nullptr;
 
     printf("%zu MB over TCP on 127.0.0.1; rate in MB/s of file data; send, recv, both: processor time "
-           "in ms per MB of file data;\n/yd: against sz -b -8 and rz%s\n",
-           mb, yard ? "" : " (not installed: left out)");
-    printhead();
+           "in ms per MB of file data;\n/yd: against sz -b -8 and rz%s", mb, yard ? "" : " (not installed: left out)");
+    if (runs > 1)
+        printf("; medians of %d runs, the ratios' lowest and highest", runs);
+    printf("\n");
+    printhead(runs);
     for (const benchkind &k : benchkinds) {
         if (onlykind && strcmp(onlykind, k.name))
             continue;
@@ -212,18 +218,21 @@ int main(int argc, char **argv)
         if (!writefile(sdir + "/f.dat", data))
             return 1;
         printf("%-7s %-9s %7.1f\n", k.name, "raw copy", rawrate(data));
-        xferrun y;
-        if (yard) {
-            y = yardrun(sdir, rdir, data);
-            printrun(k.name, "sz/rz", y, n, nullptr);
+        std::vector<xferrun> y;
+        std::vector<std::vector<xferrun>> pv(std::size(benchmodes));
+        for (int i = 0; i < runs; i++) {
+            if (yard)
+                y.push_back(yardrun(sdir, rdir, data));
+            for (size_t m = 0; m < std::size(benchmodes); m++)
+                if (!onlymode || !strcmp(onlymode, benchmodes[m].name))
+                    pv[m].push_back(transfer(self, benchmodes[m], k, sdir, rdir, data));
         }
-        // the best settings first: the defaults answer every short packet and take long
-        for (int i = (int)std::size(benchmodes) - 1; i >= 0; i--) {
-            const benchmode &m = benchmodes[i];
-            if (onlymode && strcmp(onlymode, m.name))
-                continue;
-            printrun(k.name, m.name, transfer(self, m, k, sdir, rdir, data), n, yard ? &y : nullptr);
-        }
+        if (yard)
+            printruns(k.name, "sz/rz", y, n, nullptr);
+        // the best settings first
+        for (int m = (int)std::size(benchmodes) - 1; m >= 0; m--)
+            if (!onlymode || !strcmp(onlymode, benchmodes[m].name))
+                printruns(k.name, benchmodes[m].name, pv[m], n, yard ? &y : nullptr);
     }
     unlink((sdir + "/f.dat").c_str());
     unlink((rdir + "/f.dat").c_str());

@@ -3,7 +3,8 @@
 // decoded into a file (the raw path), for random bytes and text, on an 8-bit
 // line (control prefixes and repeat counts) and with 8th-bit prefixing.
 //
-//   bench_xfer_encode_bench [MB]   8 MB by default
+//   bench_xfer_encode_bench [MB]   8 MB by default; each figure the fastest of five rounds
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,23 +50,28 @@ int main(int argc, char **argv)
             lpcapu = 1;
             rptflg = 1;
             ebqflg = eb;
+            // the fastest of five rounds: the machine's other work only ever slows one down
             std::vector<std::string> pkts;
-            auto t0 = clk::now();
-            if (zopeni(ZXINFN, in.c_str()) != 1)
-                return 1;
-            getstate = 1;
-            int k;
-            while ((k = getpkt(spsiz, 1)) > 0)
-                pkts.emplace_back(encdata, (size_t)k);
-            zclosefn(ZXINFN);
-            double enc = since(t0);
-            if (zopeno(ZXOUTFN, out.c_str(), nullptr, nullptr) != 1)
-                return 1;
-            t0 = clk::now();
-            for (const auto &p : pkts)
-                pktdecode(p.c_str(), putfil, 1);
-            zclosefn(ZXOUTFN);
-            double dec = since(t0);
+            double enc = 1e9, dec = 1e9;
+            for (int round = 0; round < 5; round++) {
+                pkts.clear();
+                auto t0 = clk::now();
+                if (zopeni(ZXINFN, in.c_str()) != 1)
+                    return 1;
+                getstate = 1;
+                int k;
+                while ((k = getpkt(spsiz, 1)) > 0)
+                    pkts.emplace_back(encdata, (size_t)k);
+                zclosefn(ZXINFN);
+                enc = std::min(enc, since(t0));
+                if (zopeno(ZXOUTFN, out.c_str(), nullptr, nullptr) != 1)
+                    return 1;
+                t0 = clk::now();
+                for (const auto &p : pkts)
+                    pktdecode(p.c_str(), putfil, 1);
+                zclosefn(ZXOUTFN);
+                dec = std::min(dec, since(t0));
+            }
             bool same = readfile(out) == data;
             bad |= !same;
             printf("%-7s %-8s %9.1f %9.1f%s\n", text ? "text" : "random", eb ? "8th-bit" : "8-bit", n / enc / 1e6,

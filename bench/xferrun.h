@@ -13,6 +13,7 @@
 //   yardstick()               true when sz and rz are installed
 //   perMB(cpu, bytes)         processor time in ms per MB of file data
 //   freshfile(dir)            the received file's path, with any earlier one gone
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -177,30 +178,58 @@ struct xferrun {
     double scpu = 0, rcpu = 0;
 };
 
-// A table line: the run's rate and processor time per MB, and against the
-// yardstick (when it ran) the rate's and the processor time's ratios.
-inline void printrun(const char *kind, const char *what, const xferrun &r, size_t n,
-                     const xferrun *yard, const char *extra = "")
+inline double median(std::vector<double> v)
 {
-    if (r.secs < 0) {
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    size_t h = v.size() / 2;
+    return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+}
+
+// A table line for the runs of one program at one setting: the median rate
+// and processor time per MB (each column its own median), and against the
+// yardstick's runs, run by run, the rate's and the processor time's ratios:
+// their medians, and with several runs their lowest and highest.
+inline void printruns(const char *kind, const char *what, const std::vector<xferrun> &runs, size_t n,
+                      const std::vector<xferrun> *yard, const char *extra = "")
+{
+    std::vector<double> rate, s, c, rr, cr;
+    for (size_t i = 0; i < runs.size(); i++) {
+        const xferrun &r = runs[i];
+        if (r.secs < 0)
+            continue;
+        rate.push_back(n / r.secs / 1e6);
+        s.push_back(perMB(r.scpu, n));
+        c.push_back(perMB(r.rcpu, n));
+        if (yard && i < yard->size() && (*yard)[i].secs > 0) {
+            const xferrun &y = (*yard)[i];
+            rr.push_back(y.secs / r.secs);
+            cr.push_back((r.scpu + r.rcpu) / (y.scpu + y.rcpu));
+        }
+    }
+    if (rate.empty()) {
         printf("%-7s %-9s   failed\n", kind, what);
         return;
     }
-    double rate = n / r.secs / 1e6;
-    double s = perMB(r.scpu, n), c = perMB(r.rcpu, n);
-    printf("%-7s %-9s %7.1f %7.2f %7.2f %7.2f", kind, what, rate, s, c, s + c);
-    if (yard && yard->secs > 0) {
-        double yrate = n / yard->secs / 1e6;
-        printf("  %6.2fx %6.2fx", rate / yrate, (r.scpu + r.rcpu) / (yard->scpu + yard->rcpu));
-    } else {
+    double ms = median(s), mc = median(c);
+    printf("%-7s %-9s %7.1f %7.2f %7.2f %7.2f", kind, what, median(rate), ms, mc, ms + mc);
+    if (!rr.empty())
+        printf("  %6.2fx %6.2fx", median(rr), median(cr));
+    else
         printf("  %7s %7s", "", "");
-    }
+    if (runs.size() > 1 && !rr.empty())
+        printf("  %4.2f-%4.2f %4.2f-%4.2f", *std::min_element(rr.begin(), rr.end()),
+               *std::max_element(rr.begin(), rr.end()), *std::min_element(cr.begin(), cr.end()),
+               *std::max_element(cr.begin(), cr.end()));
+    if (runs.size() - rate.size())
+        printf("  (%zu of %zu failed)", runs.size() - rate.size(), runs.size());
     printf("%s\n", extra);
     fflush(stdout);
 }
 
-inline void printhead(const char *extra = "")
+inline void printhead(int runs, const char *extra = "")
 {
-    printf("%-7s %-9s %7s %7s %7s %7s  %7s %7s%s\n", "data", "run", "rate", "send", "recv", "both",
-           "rate/yd", "cpu/yd", extra);
+    printf("%-7s %-9s %7s %7s %7s %7s  %7s %7s%s%s\n", "data", "run", "rate", "send", "recv", "both",
+           "rate/yd", "cpu/yd", runs > 1 ? "  rate/yd   cpu/yd   " : "", extra);
 }
