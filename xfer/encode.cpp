@@ -1,6 +1,7 @@
 // Data-field encoding: bytes in, printable packet data out, filling each
 // packet to exactly what the peer accepts, and the decoding back.
 #include "xfer/encode.h"
+#include <bit>
 #include <cstring>
 #include "charset/kanji.h"
 #include "charset/xlat.h"
@@ -224,6 +225,24 @@ static encent enctab[256];
 static int enckey[5] = {-1, -1, -1, -1, -1};
 static short encpfx[256];
 static int encok;
+static int encplain;   // every printable byte but the prefixes goes as itself
+
+// Eight bytes at once (the first byte lowest): whether any of them is c, and
+// whether any is outside the printable range 32-126.
+static constexpr bool wordorder = std::endian::native == std::endian::little;
+
+static inline uint64_t hasbyte(uint64_t v, int c)
+{
+    const uint64_t ones = 0x0101010101010101ull;
+    uint64_t x = v ^ (ones * (uint64_t)(c & 0xFF));
+    return (x - ones) & ~x & (ones << 7);
+}
+
+static inline uint64_t unprintable(uint64_t v)
+{
+    const uint64_t ones = 0x0101010101010101ull;
+    return (v & (ones << 7)) | ((v - ones * 32) & ~v & (ones << 7)) | hasbyte(v, 127);
+}
 
 static int fastok(int translate, const unsigned char **xt)
 {
@@ -249,6 +268,10 @@ static int fastok(int translate, const unsigned char **xt)
             enctab[a].n = (unsigned char)n;
             memcpy(enctab[a].c, tmp, 4);
         }
+        encplain = encok;
+        for (int a = 32; a < 127 && encok; a++)
+            if (a != myctlq && a != rptq && a != ebq && (enctab[a].n != 1 || enctab[a].c[0] != a))
+                encplain = 0;
     }
     return encok;
 }
@@ -302,15 +325,43 @@ static int getfast(int size, int e, const unsigned char *xt)
         // character (so the packet never fills here); a byte equal to the
         // one before and the packet's last characters go the general way
         if (count == 0) {
-            while (p < end && size + 4 <= e) {
-                int g = XT ? xt[*p] : *p;
-                if (rf && g == b)
+            // runs of printable bytes that need no prefix and hold no two
+            // equal in a row (text's words) go eight at a time; after a
+            // chunk that does not, eight bytes go one by one before the next try
+            const bool words = !XT && wordorder && encplain;
+            for (;;) {
+                if (words && enctab[b].n == 1 && enctab[b].c[0] == b) {
+                    while (end - p >= 8 && size + 8 <= e) {
+                        uint64_t v;
+                        memcpy(&v, p, 8);
+                        uint64_t bad = unprintable(v) | hasbyte(v, myctlq) | hasbyte(v, rq) | hasbyte(v, ebq);
+                        if (rf)
+                            bad |= hasbyte(v ^ ((v << 8) | (uint64_t)b), 0);
+                        if (bad)
+                            break;
+                        out[size] = (char)b;
+                        memcpy(out + size + 1, p, 7);
+                        size += 8;
+                        b = p[7];
+                        last = b;
+                        p += 8;
+                    }
+                }
+                const unsigned char *lim = words && end - p > 8 ? p + 8 : end;
+                bool again = false;
+                while (p < lim && size + 4 <= e) {
+                    int g = XT ? xt[*p] : *p;
+                    if (rf && g == b)
+                        break;
+                    p++;
+                    memcpy(out + size, enctab[b].c, 4);
+                    size += enctab[b].n;
+                    last = g;
+                    b = g;
+                    again = p == lim && lim != end;
+                }
+                if (!again)
                     break;
-                p++;
-                memcpy(out + size, enctab[b].c, 4);
-                size += enctab[b].n;
-                last = g;
-                b = g;
             }
         }
         int g;
@@ -632,6 +683,7 @@ struct dectable {
     int hasxt = -1;
     unsigned char xt[256];
     uint32_t e[4 * 256];
+    int same;         // every byte but the prefixes stands for itself
 };
 static dectable dtab;
 
@@ -670,6 +722,10 @@ static const uint32_t *rawtable(int base, const unsigned char *xt)
         e[DS_EBQ | c] = c == key[0] ? (uint32_t)DS_EBQCTL << 16 : out(c | (base ^ 0x80));
         e[DS_EBQCTL | c] = out(unctl(c) | (base ^ 0x80));
     }
+    dtab.same = 1;
+    for (int c = 1; c < 256; c++)
+        if (c != key[0] && c != key[1] && c != key[2] && dtab.e[DS_START | c] != ((uint32_t)c | DE_STORE))
+            dtab.same = 0;
     return dtab.e;
 }
 
@@ -690,6 +746,12 @@ static int rawdecode(const unsigned char *p, const unsigned char *xt)
         o = zoutnext;
         return rc;
     };
+    // Where every plain byte stands for itself, runs of them (text's words)
+    // are copied eight at a time; a chunk holding a prefix takes the table
+    // for eight bytes before the next try.
+    const int same = wordorder && dtab.same;
+    const unsigned char *pend = p + strlen((const char *)p);
+    const int q0 = ctlq, q1 = rptflg ? rptq : ctlq, q2 = ebqflg ? ebq : ctlq;
     uint32_t st = DS_START;
     for (;;) {
         if (o == end && dump() < 0) {
@@ -697,14 +759,31 @@ static int rawdecode(const unsigned char *p, const unsigned char *xt)
             break;
         }
         uint32_t e = 0;
-        while (o < end) {
-            e = tab[st | *p];
-            if (e & (DE_REPEAT | DE_END))
+        for (;;) {
+            if (same && st == DS_START) {
+                while (pend - p >= 8 && end - o >= 8) {
+                    uint64_t v;
+                    memcpy(&v, p, 8);
+                    if (hasbyte(v, q0) | hasbyte(v, q1) | hasbyte(v, q2))
+                        break;
+                    memcpy(o, &v, 8);
+                    o += 8;
+                    p += 8;
+                }
+            }
+            const unsigned char *lim = same && pend - p > 8 ? p + 8 : pend + 1;
+            e = 0;
+            while (o < end && p < lim) {
+                e = tab[st | *p];
+                if (e & (DE_REPEAT | DE_END))
+                    break;
+                *o = (unsigned char)e;
+                o += (e >> 8) & 1;
+                st = e >> 16;
+                p++;
+            }
+            if ((e & (DE_REPEAT | DE_END)) || o == end)
                 break;
-            *o = (unsigned char)e;
-            o += (e >> 8) & 1;
-            st = e >> 16;
-            p++;
         }
         if (!(e & (DE_REPEAT | DE_END)))
             continue;
