@@ -85,8 +85,12 @@ void prescan(int pass)
             case 'h': noinit = 1; break;
             case 'z': bgset = 0; break;
             // The keyboard thread starts before the options are carried
-            // out, so it must know already where its keys come from.
-            case 'P': pmmode = 1; break;
+            // out, so it must know already where its keys come from; by
+            // the second pass it runs, and the mode is its own.
+            case 'P':
+                if (pass == 0)
+                    pmmode = 1;
+                break;
             case 'd':
                 if (!debuglogon)
                     opendebuglog("debug.log", 0);
@@ -333,7 +337,7 @@ int doarg(char x)
             default: fatal("invalid parity");
             }
             return 0;
-        case 'P': pmmode = 1; break;
+        case 'P': break;           // taken by the first scan, before the keyboard thread
         case 'q': quiet = 1; break;
         case 'r': newaction('v'); break;
         case 'R': break;

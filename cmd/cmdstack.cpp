@@ -9,6 +9,7 @@
 #include "cmd/ctlflow.h"
 #include "cmd/dispatch.h"
 #include "cmd/exit.h"
+#include "cmd/fieldreader.h"
 #include "cmd/log.h"
 #include "cmd/macros.h"
 #include "cmd/parser.h"
@@ -206,6 +207,7 @@ void popall()
 void intreset()
 {
     xxstrreset();
+    on_recall = 1;      // a field that kept its line out of the ring was left
     popall();
     chkbg();
     if (askprompt) {
@@ -425,6 +427,7 @@ static char parseloop(int m)
     int inlevel = cmdlvl;
     sstate = 0;
     sndmail = 0;
+    sndprint = 0;
     dispparm[0] = '\0';
     rqcapture = 0;
 
@@ -524,6 +527,10 @@ static char parseloop(int m)
                 success = 0;
                 if (!showprompt && tlevel < 0)
                     fatal("Palvex command error in background execution");
+                // What was typed after the failure belongs to the failed
+                // command: none of it may run as a command of its own.
+                if (kind == CS_KEYBOARD)
+                    cm_droprest();
                 // Offering the command again only helps someone at a keyboard.
                 if (cmdretry && cmdlvl == 0 && conkbd && offeragain())
                     break;

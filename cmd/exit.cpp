@@ -2,6 +2,7 @@
 // around them.
 #include "cmd/exit.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "cmd/logcmd.h"
 #include "cmd/macros.h"
 #include "cmd/settings.h"
+#include "net/netbios.h"
 #include "platform/sysinfo.h"
 #include "platform/thread.h"
 #include "platform/wakeup.h"
@@ -124,7 +126,9 @@ void ermsg(const char *msg)
 
 volatile int intrdefer = 0;
 volatile int intrjumpok = 0;
-static volatile sig_atomic_t intrpending = 0;
+// The marked interrupt: set by the handler, read by the helper thread too.
+static std::atomic<int> intrpending{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler sets it");
 
 [[noreturn]] static void trapexit(int sig)
 {
@@ -137,6 +141,7 @@ static volatile sig_atomic_t intrpending = 0;
     zclosefn(ZXOUTFN);
     apc_running = 0;
     conputs("^C...\n");
+    nb_trapcancel();
     alarm_cancel();
     sig_longjump(cmjbuf, 1);
 }
@@ -158,8 +163,8 @@ void trap(int sig)
 
 void intrpoint()
 {
-    if (intrpending)
-        trapexit(intrpending);
+    if (int sig = intrpending.load())
+        trapexit(sig);
 }
 
 static void intrhelper(void *)

@@ -18,6 +18,7 @@
 #define HLPLW 78        // width of a help line: four columns
 #define RECALLDEF 10    // commands kept for recall unless SET otherwise
 #define READTRIES 3     // failing console reads tried again per field
+#define DROPWAIT (-5)   // keys typed ahead arrive closer together than this (hundredths)
 #define CMDBUFSZ (CMDBL + 4)   // a little room past the limit for a line end appended by a caller
 
 char *cmdbuf;
@@ -48,6 +49,7 @@ static int cmquote = 1;
 static int ungw;                // a field was pushed back
 static int ungwf;               // cmflgs when it was
 static int conseof;             // standard input has ended
+static int lineopen;            // a typed line was begun and its line end not yet read
 
 static char **recall;           // past command lines, oldest first
 static int rlast = -1;          // newest entry
@@ -374,10 +376,10 @@ void ungword()
 // One character from the console: the keyboard through the console event
 // queue, or standard input read a byte at a time when it is no terminal (so
 // that a program run from a command sees the rest of it).
-static int cmgetc()
+static int cmgetc1(int timo)
 {
     if (conkbd)
-        return coninc(0);
+        return coninc(timo);
     unsigned char ch;
     ssize_t n = read(0, &ch, 1);
     if (n == 1)
@@ -387,9 +389,36 @@ static int cmgetc()
     return -1;
 }
 
+static int cmgetc()
+{
+    int c = cmgetc1(0);
+    if (c >= 0)
+        lineopen = 1;
+    return c;
+}
+
+void cm_droprest()
+{
+    // At the keyboard only what was typed ahead goes (keys that keep coming
+    // without a pause): what the user types at the next prompt is a new
+    // command. A pipe holds the rest of its line.
+    for (int tries = 0; lineopen;) {
+        int c = cmgetc1(conkbd ? DROPWAIT : 0);
+        if (c < 0) {
+            if (conkbd || conseof || ++tries >= READTRIES)
+                break;
+            continue;
+        }
+        if (c == '\r' || c == '\n')
+            lineopen = 0;
+    }
+    lineopen = 0;
+}
+
+// A character GETC takes is an answer, not part of a command line.
 int cm_getc()
 {
-    return cmgetc();
+    return cmgetc1(0);
 }
 
 // Field state after characters have been erased: in-word flag, braces and
@@ -527,6 +556,7 @@ int gtword()
             if (c < 0) {
                 if (!conseof && ++tries < READTRIES)
                     continue;
+                lineopen = 0;
                 cmflgs = CM_EOF;
                 return CM_EOF;
             }
@@ -593,6 +623,8 @@ int gtword()
         }
 
         if (c == '\r' || c == '\n') {
+            if (typed)
+                lineopen = 0;
             if (typed && cmecho)
                 out(c == '\r' ? "\r\n" : "\n");
             char *e = bp;

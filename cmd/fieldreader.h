@@ -11,6 +11,8 @@
 //   cm_untype()          take the current field back out of the buffer and off the screen
 //   cm_setatomn(s, n)    atom := the first n characters of s; n
 //   cm_toolong()         report a field longer than the atom; CM_REPORTED
+//   cm_droprest()        a failed command's typed line is dropped up to its line end, so that
+//                        none of it runs as a command (at the keyboard only what was typed ahead)
 //   cm_getc()            one character from the console as commands are read from it (the
 //                        keyboard, or standard input when it is no terminal); -1 none
 //
@@ -36,6 +38,7 @@ int cm_type(const char *s);
 void cm_untype();
 int cm_setatomn(const char *s, int n);
 int cm_toolong();
+void cm_droprest();
 int cm_getc();
 
 void cm_say(const char *fmt, ...) __attribute__((format(printf, 1, 2)));

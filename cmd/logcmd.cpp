@@ -47,13 +47,12 @@ static kwentry disptab[] = {
 // The steps the four openers share; 1 when the file opened.
 static int openlog(const logdesc &lg, const char *name, int append)
 {
-    // A kept name holds LOGNAMLEN - 1 characters; a longer one is refused
-    // rather than cut, and the log that is open stays as it is.
-    if (name && strlen(name) >= LOGNAMLEN)
-        return 0;
     zclosefn(lg.fn);
-    if (!name || !*name)
+    // a name the kept name cannot hold is refused, never cut
+    if (!name || !*name || strlen(name) >= LOGNAMLEN) {
+        lg.name[0] = '\0';
         return 0;
+    }
     fcb app{};
     app.disp = 1;
     if (zopeno(lg.fn, name, 0, append ? &app : nullptr) == 0) {
@@ -119,11 +118,12 @@ int dolog(int designator)
         printf("?Sorry, %s is a directory name\n", s);
         return CM_REPORTED;
     }
-    if (strlen(s) >= LOGNAMLEN) {
+    size_t n = strlen(s);
+    if (n >= LOGNAMLEN || n >= LINBUFSIZ) {
         printf("?Log file name too long - %s\n", s);
         return CM_REPORTED;
     }
-    snprintf(line, LINBUFSIZ, "%s", s);
+    memcpy(line, s, n + 1);
     int disp = cmkey(disptab, 2, "Disposition", "new", xxstring);
     if (disp < 0)
         return disp;

@@ -12,7 +12,11 @@
 //                            open; -1 the close failed
 // Designators: 0 debugging, 1 packets, 2 session, 3 transactions,
 // 5 the READ file, 6 the WRITE file.
-#define LOGNAMLEN 50
+#include "sys/files/filenum.h"
+
+// A kept name holds any name the file layer takes: a log is never opened
+// under a shortened name.
+#define LOGNAMLEN ZMAXPATH
 
 enum { LOGD_DEBUG = 0, LOGD_PACKET = 1, LOGD_SESSION = 2, LOGD_TRANS = 3,
        LOGD_READ = 5, LOGD_WRITE = 6 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "cmd/cmdstack.h"
 #include "cmd/dispatch.h"
@@ -119,6 +120,24 @@ static int guardrefuses(const char *name)
         || strcmp(name, "continue") == 0 || controlname(name))
         return 0;
     return 1;
+}
+
+int macrunsitself(const char *name)
+{
+    static const char *const own[] = {"_forx", "_xif", "_while", "break", "continue",
+                                      "apc_commands", "cl_commands"};
+    if (strncasecmp(name, "on_exit", 7) == 0)
+        return 1;
+    for (const char *o : own)
+        if (strcasecmp(name, o) == 0)
+            return 1;
+    char low[16];
+    size_t n = strlen(name);
+    if (n >= sizeof low)
+        return 0;
+    for (size_t i = 0; i <= n; i++)
+        low[i] = (char)tolower((unsigned char)name[i]);
+    return controlname(low);
 }
 
 void macpurge()

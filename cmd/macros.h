@@ -25,6 +25,9 @@
 //                              to (level -1: the global \%0-\%9)
 //   macpurge()                 drop macros that a guarded host command left
 //                              behind, once the guard is off
+//   macrunsitself(name)        1 for a name the program runs on its own (at exit,
+//                              in FOR, WHILE and XIF, for a host's or the command
+//                              line's commands), which no peer may define
 #include <cstdint>
 
 #define MAC_MAX   256   // macro table entries
@@ -50,6 +53,7 @@ extern char **arrayptr[NARRAYS];           // index: letter - '`'
 extern int arraydim[NARRAYS];
 
 int addmac(char *name, const char *def);
+int macrunsitself(const char *name);
 int addmmac(char *name, const char **pieces);
 int delmac(char *name);
 int mlook(macentry *table, char *name, int n);

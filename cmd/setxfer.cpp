@@ -124,7 +124,8 @@ int setretry(int remote)
     int x = cmnum("Maximum retries per packet", "10", 10, &n, evalfn);
     if (x >= 0 && n < 0)
         n = 0;
-    if ((x = setnum(&v, n, x, 999)) < 0)
+    // a server takes at most 94
+    if ((x = setnum(&v, n, x, remote ? 94 : 999)) < 0)
         return x;
     if (v <= wslotr) {
         std::printf("?Retry limit must be greater than window size\n");

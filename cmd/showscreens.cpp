@@ -343,7 +343,9 @@ void shownet()
     }
     if (netbios_avail && nettypesel == NT_NETBIOS) {
         std::printf("\nNETBIOS parameters:\n");
-        std::printf(" API       : %s\n", "NETAPI.DLL - IBM Extended Services or Novell Netware Requester");
+        std::printf(" API       : %s\n", nb_api == NBAPI_NETAPI
+                                              ? "NETAPI.DLL - IBM Extended Services or Novell Netware Requester"
+                                              : "ACSNETB.DLL - IBM Network Transport Services/2");
         std::printf(" Local Name: [%s]\n", nbname);
         std::printf(" Adapter   : %d\n", nb_adapter);
         std::printf(" Session   : %d\n", netconn ? ttyfd : 0);

@@ -9,7 +9,9 @@
 #include "net/netbios.h"
 #include "net/pipe.h"
 #include "net/tcp.h"
+#include "term/connect.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -31,8 +33,16 @@ static const netops *sel()
     return nullptr;
 }
 
+// What was read ahead belongs to the connection it came on.
+static void dropreadahead()
+{
+    netibn = netibp = 0;
+}
+
 int os2_netopen(char *name, int *lcl, int type)
 {
+    if (ttyfd < 0)
+        dropreadahead();
     const netops *t = sel();
     return t ? t->open(name, lcl, type) : -1;
 }
@@ -42,7 +52,9 @@ int os2_netclos()
     if (ttyfd < 0)
         return 0;
     const netops *t = sel();
-    return t ? t->clos() : 0;
+    int r = t ? t->clos() : 0;
+    dropreadahead();
+    return r;
 }
 
 int os2_netinc(int timo)
@@ -140,4 +152,17 @@ void netcleanup()
         socktab.soclose(tcpsrv_fd);
         tcpsrv_fd = -1;
     }
+}
+
+void netnote(const char *fmt, ...)
+{
+    char text[256];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    debug(F110, "netnote", text, 0);
+    // Text written under CONNECT's screen would be drawn over by the session.
+    if (!isconactive())
+        std::fputs(text, stdout);
 }

@@ -19,6 +19,9 @@
 //   os2_netflui()         drop unread input; 0
 //   os2_netinit()         network start-up (system start-up calls it once)
 //   netcleanup()          network clean-up at exit
+//   netnote(fmt, ...)     a note of the network layer for the user (a caller has come, a
+//                         server listens again): printed unless CONNECT holds the screen,
+//                         and written to the debug log
 //
 // A type with support that did not come up (its avail flag 0) opens, reads and
 // writes nothing: -1. A type without a row (2, 3, 7) gives the unsupported results.
@@ -59,3 +62,4 @@ int os2_netbreak();
 int os2_netflui();
 int os2_netinit();
 void netcleanup();
+void netnote(const char *fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -454,9 +454,10 @@ int netinc(int timo)
 int netspan(const unsigned char **p)
 {
     while (ttibn == 0) {
-        if (ttbufr() < 0) {
-            debug(F100, "netinc timed out", "", 0);
-            return -1;
+        int r = ttbufr();
+        if (r < 0) {
+            debug(F101, "netspan read failed", "", r);
+            return r;   // -2: the connection is gone
         }
     }
     *p = (const unsigned char *)ttibuf + ttibp;

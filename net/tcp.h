@@ -10,7 +10,8 @@
 //   netclos()                      close the connection; the close result, 0 when none
 //   netinc(timo)                   next byte, -1 time-out or failure
 //   netspan(&p)                    the unread bytes of the buffer, refilled without time-out
-//                                  when empty: their count, -1 as netinc(0)
+//                                  when empty: their count, -2 when the connection is gone,
+//                                  -1 as netinc(0)
 //   netskip(n)                     n bytes of that span are taken
 //   nettchk()                      bytes waiting (buffer and socket), -1 connection gone
 //   nettoc(c), nettol(buf, n)      send; 0 / the count sent, -1 failed, -2 no TCP connection

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -223,13 +224,11 @@ int fs_isfat(const char *path)
 
 int fs_badname(const char *path)
 {
-    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd >= 0) {
-        if (close(fd) != 0) {
-            // only the name was being tried
-        }
+    // A look-up tells a name the file system rejects as well as an open
+    // would, without opening a FIFO or device that stands there.
+    struct stat sb;
+    if (lstat(path, &sb) == 0)
         return 0;
-    }
     return (errno == ENAMETOOLONG || errno == EINVAL || errno == EILSEQ) ? 1 : 0;
 }
 
@@ -288,4 +287,172 @@ int fs_errno()
 const char *fs_strerror(int e)
 {
     return strerror(e);
+}
+
+static void closedirfd(int dfd)
+{
+    if (dfd != AT_FDCWD && close(dfd) != 0) {
+        // a directory opened only to find a name in it has nothing to lose
+    }
+}
+
+// The directory holding the last part of path, reached from the current
+// directory a part at a time without following a link (missing directories
+// are made when make is set): *dfd, and *last the last part; 0, or -1 with
+// errno ENOTDIR for a link or a file on the way, ENOENT for a missing
+// directory, EPERM for a name that would leave.
+static int below(const char *path, int make, int *dfd, const char **last)
+{
+    *dfd = AT_FDCWD;
+    if (!path || !*path || path[0] == '/') {
+        errno = EPERM;
+        return -1;
+    }
+    const char *p = path;
+    for (const char *slash; (slash = strchr(p, '/')) != nullptr; p = slash + 1) {
+        size_t n = (size_t)(slash - p);
+        if (n == 0 || (n == 1 && p[0] == '.'))
+            continue;
+        int e = 0;
+        if (n == 2 && p[0] == '.' && p[1] == '.')
+            e = EPERM;
+        else if (n > NAME_MAX)
+            e = ENAMETOOLONG;
+        if (e) {
+            closedirfd(*dfd);
+            *dfd = AT_FDCWD;
+            errno = e;
+            return -1;
+        }
+        char part[NAME_MAX + 1];
+        memcpy(part, p, n);
+        part[n] = 0;
+        const int how = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        int fd = openat(*dfd, part, how);
+        if (fd < 0 && errno == ENOENT && make) {
+            if (mkdirat(*dfd, part, 0777) == 0 || errno == EEXIST)
+                fd = openat(*dfd, part, how);
+        }
+        if (fd < 0) {
+            e = errno;
+            closedirfd(*dfd);
+            *dfd = AT_FDCWD;
+            errno = e == ELOOP ? ENOTDIR : e;
+            return -1;
+        }
+        closedirfd(*dfd);
+        *dfd = fd;
+    }
+    if (!*p || strcmp(p, ".") == 0 || strcmp(p, "..") == 0) {
+        closedirfd(*dfd);
+        *dfd = AT_FDCWD;
+        errno = *p ? EPERM : EISDIR;
+        return -1;
+    }
+    *last = p;
+    return 0;
+}
+
+static int kindof(mode_t m)
+{
+    if (S_ISREG(m))
+        return FSK_FILE;
+    if (S_ISDIR(m))
+        return FSK_DIR;
+    if (S_ISLNK(m))
+        return FSK_LINK;
+    return FSK_OTHER;
+}
+
+int fs_kindbelow(const char *path)
+{
+    int dfd;
+    const char *last;
+    if (below(path, 0, &dfd, &last) != 0) {
+        if (errno == ENOENT)
+            return FSK_NONE;
+        if (errno == ENOTDIR || errno == EPERM || errno == EISDIR)
+            return FSK_BLOCKED;
+        return -1;
+    }
+    struct stat sb;
+    int r = fstatat(dfd, last, &sb, AT_SYMLINK_NOFOLLOW);
+    int e = errno;
+    closedirfd(dfd);
+    if (r != 0) {
+        errno = e;
+        return e == ENOENT ? FSK_NONE : -1;
+    }
+    return kindof(sb.st_mode);
+}
+
+int fs_mkdirsbelow(const char *path)
+{
+    int dfd;
+    const char *last;
+    if (below(path, 1, &dfd, &last) != 0)
+        return -1;
+    closedirfd(dfd);
+    return 0;
+}
+
+// An existing regular file opened for writing; anything else that took its
+// place meanwhile is closed again unwritten.
+static int openregular(int dfd, const char *last, int flags, int truncate)
+{
+    int fd = openat(dfd, last, flags | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat sb;
+    int e = 0;
+    if (fstat(fd, &sb) != 0)
+        e = errno;
+    else if (!S_ISREG(sb.st_mode))
+        e = EPERM;
+    else if (truncate && ftruncate(fd, 0) != 0)
+        e = errno;
+    else if (fcntl(fd, F_SETFL, flags & O_APPEND) != 0)
+        e = errno;
+    if (e) {
+        if (close(fd) != 0) {
+            // nothing was written to it
+        }
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+int fs_openbelow(const char *path, int how)
+{
+    int dfd;
+    const char *last;
+    if (below(path, 0, &dfd, &last) != 0)
+        return -1;
+    int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | (how == FSO_APPEND ? O_APPEND : 0);
+    int fd = -1, e = 0;
+    struct stat sb;
+    if (fstatat(dfd, last, &sb, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            fd = openat(dfd, last, flags | O_CREAT | O_EXCL, 0666);
+    } else if (S_ISREG(sb.st_mode)) {
+        if (how == FSO_NEW)
+            e = EEXIST;
+        else
+            fd = openregular(dfd, last, flags, how == FSO_REPLACE);
+    } else if (S_ISLNK(sb.st_mode)) {
+        // the link itself goes; whatever it points to is never written
+        if (how != FSO_REPLACE)
+            e = how == FSO_NEW ? EEXIST : ELOOP;
+        else if (unlinkat(dfd, last, 0) == 0)
+            fd = openat(dfd, last, flags | O_CREAT | O_EXCL, 0666);
+    } else {
+        e = S_ISDIR(sb.st_mode) ? EISDIR : EPERM;
+    }
+    if (fd < 0 && !e)
+        e = errno;
+    closedirfd(dfd);
+    if (fd < 0)
+        errno = e;
+    return fd;
 }

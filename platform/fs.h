@@ -20,6 +20,14 @@
 //   fs_opendir(path), fs_readdir(d), fs_closedir(d)   names of a directory, "." and ".." left out
 //   fs_close(fd)
 //   fs_errno(), fs_strerror(e)
+//
+// Names that came from the peer stay below the current directory: an absolute
+// name or a ".." part is refused, and no symbolic link is followed, on the way
+// or at the end.
+//   fs_kindbelow(path)         what stands there (FSK_), -1 on another error
+//   fs_mkdirsbelow(path)       the missing directories of path, not its last part
+//   fs_openbelow(path, how)    open for writing (FSO_), never a FIFO, device or
+//                              socket; the descriptor, -1
 #include <cstdint>
 
 struct fsinfo {
@@ -34,6 +42,21 @@ struct fsinfo {
 };
 
 struct fsdir;
+
+enum {
+    FSK_NONE,       // nothing: the name is free
+    FSK_FILE,       // a regular file
+    FSK_DIR,        // a directory
+    FSK_LINK,       // a symbolic link, whatever it points to
+    FSK_OTHER,      // a FIFO, device or socket
+    FSK_BLOCKED     // a part on the way is a link or no directory, or the name leaves
+};
+
+enum {
+    FSO_NEW,        // only a new file: an existing name fails (EEXIST)
+    FSO_REPLACE,    // a regular file is emptied, a link is replaced by a new file
+    FSO_APPEND      // a regular file is added to, a missing one created; a link fails
+};
 
 int fs_stat(const char *path, fsinfo *st);
 int fs_fstat(int fd, fsinfo *st);
@@ -58,3 +81,6 @@ void fs_closedir(fsdir *d);
 int fs_close(int fd);
 int fs_errno();
 const char *fs_strerror(int e);
+int fs_kindbelow(const char *path);
+int fs_mkdirsbelow(const char *path);
+int fs_openbelow(const char *path, int how);

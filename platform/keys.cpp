@@ -17,7 +17,7 @@ enum {
     A_FINAL,      // the final byte of CSI or SS3
     A_LINUXF,     // the console's F1-F5: CSI [ A..E
     A_UTF8CONT,
-    A_ABORT,      // the sequence is broken: drop it, the byte starts afresh
+    A_ABORT,      // the sequence is broken: it goes on as typed, the byte starts afresh
 };
 
 struct keytrans {
@@ -109,9 +109,24 @@ static const keyrow keyrows[] = {
     {0x185, 0x187, 0x189, 0x189, 0x18B},    // F11
     {0x186, 0x188, 0x18A, 0x18A, 0x18C},    // F12
     SAME(0x10F),                            // Shift-Tab
-    SAME(0x230), SAME(0x231), SAME(0x232), SAME(0x233), SAME(0x234),
-    SAME(0x235), SAME(0x236), SAME(0x237), SAME(0x238), SAME(0x239),
-    SAME(0x20D), SAME(0x22A), SAME(0x22B), SAME(0x22C), SAME(0x22D), SAME(0x22E), SAME(0x22F),
+    // The numeric pad: Ctrl gives the codes of the pad's cursor keys with Ctrl.
+    {0x230, 0x230, 0x192, 0x192, 0x230},    // 0
+    {0x231, 0x231, 0x175, 0x175, 0x231},    // 1
+    {0x232, 0x232, 0x191, 0x191, 0x232},    // 2
+    {0x233, 0x233, 0x176, 0x176, 0x233},    // 3
+    {0x234, 0x234, 0x173, 0x173, 0x234},    // 4
+    {0x235, 0x235, 0x18F, 0x18F, 0x235},    // 5
+    {0x236, 0x236, 0x174, 0x174, 0x236},    // 6
+    {0x237, 0x237, 0x177, 0x177, 0x237},    // 7
+    {0x238, 0x238, 0x18D, 0x18D, 0x238},    // 8
+    {0x239, 0x239, 0x184, 0x184, 0x239},    // 9
+    {0x20D, 0x20D, 0x20A, 0x20A, 0x1A6},    // Enter
+    {0x22A, 0x22A, 0x196, 0x196, 0x137},    // *
+    {0x22B, 0x22B, 0x190, 0x190, 0x14E},    // +
+    SAME(0x22C),                            // ,
+    {0x22D, 0x22D, 0x18E, 0x18E, 0x14A},    // -
+    {0x22E, 0x22E, 0x193, 0x193, 0x22E},    // .
+    {0x22F, 0x22F, 0x195, 0x195, 0x1A4},    // /
     SAME('='),
 };
 static_assert(sizeof keyrows / sizeof keyrows[0] == K_KPEQUAL + 1, "one row per key");
@@ -128,10 +143,17 @@ static const keyfinal tilde_keys[] = {
     {18, K_F7}, {19, K_F8}, {20, K_F9}, {21, K_F10}, {23, K_F11}, {24, K_F12},
 };
 
+// The Linux console's Shift-F3..Shift-F10 send the codes of F13..F20.
+static const keyfinal shifted_tilde_keys[] = {
+    {25, K_F3}, {26, K_F4}, {28, K_F5}, {29, K_F6}, {31, K_F7}, {32, K_F8}, {33, K_F9},
+    {34, K_F10},
+};
+
 // CSI 1 ; m X
 static const keyfinal csi_keys[] = {
     {'A', K_UP}, {'B', K_DOWN}, {'C', K_RIGHT}, {'D', K_LEFT}, {'H', K_HOME}, {'F', K_END},
-    {'E', K_BEGIN}, {'P', K_F1}, {'Q', K_F2}, {'R', K_F3}, {'S', K_F4}, {'Z', K_BACKTAB},
+    {'E', K_BEGIN}, {'G', K_BEGIN}, {'P', K_F1}, {'Q', K_F2}, {'R', K_F3}, {'S', K_F4},
+    {'Z', K_BACKTAB},
 };
 
 // SS3 X: cursor keys in application mode, F1-F4, the numeric pad in application mode.
@@ -232,6 +254,8 @@ static int withmods(int key, int mod)
 
 // The numbers of a parameter string "n;m"; -1 when it holds anything else
 // (private markers, intermediates: replies and reports, never keys).
+// The numbers of a parameter string "n;m"; -1 when it holds anything else
+// (private markers, intermediates: replies and reports, never keys).
 static int params(const keydec *d, int *p, int max)
 {
     int n = 0, v = -1;
@@ -255,31 +279,78 @@ static int params(const keydec *d, int *p, int max)
     return n + 1;
 }
 
-static int csi_final(keydec *d, int b)
+// What the terminal sends unasked besides keys: cursor position (CSI r;c R),
+// status and window reports, focus changes and mouse reports.
+static bool isreport(int final, int np, const int *p)
 {
-    int p[2] = {-1, -1};
-    int np = params(d, p, 2);
-    if (np < 0 || np > 2)
-        return -1;
-    int key;
-    if (b == '~')
-        key = findkey(tilde_keys, sizeof tilde_keys / sizeof tilde_keys[0], p[0]);
-    else if (p[0] > 1)
-        return -1;     // CSI n A moves a cursor; a terminal sends 1 or nothing
-    else
-        key = findkey(csi_keys, sizeof csi_keys / sizeof csi_keys[0], b);
-    return key < 0 ? -1 : withmods(key, p[1]);
+    switch (final) {
+    case 'R':
+        return np == 2 && p[0] > 1;
+    case 'n': case 't': case 'c':
+        return true;
+    case 'I': case 'O': case 'M': case 'm':
+        return np == 1 && p[0] < 0;
+    default:
+        return false;
+    }
 }
 
-static int ss3_final(keydec *d, int b)
+enum { SEQ_REPORT = -2, SEQ_UNKNOWN = -1 };
+
+static int csi_key(keydec *d, int b)
 {
     int p[2] = {-1, -1};
     int np = params(d, p, 2);
+    if (np < 0)
+        return SEQ_REPORT;
+    if (np <= 2) {
+        int key = -1;
+        if (b == '~') {
+            key = findkey(tilde_keys, sizeof tilde_keys / sizeof tilde_keys[0], p[0]);
+            if (key < 0) {
+                key = findkey(shifted_tilde_keys,
+                              sizeof shifted_tilde_keys / sizeof shifted_tilde_keys[0], p[0]);
+                if (key >= 0 && p[1] < 0)
+                    return keyrows[key].shift;
+                key = -1;
+            }
+        } else if (p[0] <= 1) {
+            // CSI n A with a count moves a cursor: no key sends it
+            key = findkey(csi_keys, sizeof csi_keys / sizeof csi_keys[0], b);
+        }
+        if (key >= 0)
+            return withmods(key, p[1]);
+    }
+    return isreport(b, np, p) ? SEQ_REPORT : SEQ_UNKNOWN;
+}
+
+static int ss3_key(keydec *d, int b)
+{
+    int p[2] = {-1, -1};
+    int np = params(d, p, 2);
+    if (np < 0)
+        return SEQ_REPORT;
     if (np != 1)
-        return -1;
+        return SEQ_UNKNOWN;
     int key = findkey(ss3_keys, sizeof ss3_keys / sizeof ss3_keys[0], b);
     // Old terminals send SS3 m X with the modifier alone.
-    return key < 0 ? -1 : withmods(key, p[0]);
+    return key < 0 ? SEQ_UNKNOWN : withmods(key, p[0]);
+}
+
+// A sequence the tables do not know goes on as it came, byte by byte: the
+// host may know the key. The introducer is CSI, SS3 or the console's CSI [.
+static void asitcame(const keydec *d, int from, int final, int *codes, int &n)
+{
+    if (d->overflow)
+        return;                // too long to be a key: swallowed whole
+    codes[n++] = 27;
+    codes[n++] = from == S_SS3 ? 'O' : '[';
+    if (from == S_CSIBRACKET)
+        codes[n++] = '[';
+    for (int i = 0; i < d->nparam; i++)
+        codes[n++] = (unsigned char)d->param[i];
+    if (final >= 0)
+        codes[n++] = final;
 }
 
 static void utf8_lead(keydec *d, int b, int *codes, int &n)
@@ -350,15 +421,19 @@ int keydec_feed(keydec *d, int b, int *codes)
                 d->state = S_CSIBRACKET;
                 break;
             }
-            int c = d->overflow ? -1 : from == S_CSI ? csi_final(d, b) : ss3_final(d, b);
+            int c = d->overflow ? SEQ_REPORT : from == S_CSI ? csi_key(d, b) : ss3_key(d, b);
             if (c >= 0)
                 codes[n++] = c;
+            else if (c == SEQ_UNKNOWN)
+                asitcame(d, from, b, codes, n);
             break;
         }
         case A_LINUXF: {
             int key = findkey(linuxf_keys, sizeof linuxf_keys / sizeof linuxf_keys[0], b);
             if (key >= 0)
                 codes[n++] = keyrows[key].plain;
+            else
+                asitcame(d, from, b, codes, n);
             break;
         }
         case A_UTF8CONT:
@@ -371,7 +446,13 @@ int keydec_feed(keydec *d, int b, int *codes)
             }
             break;
         case A_ABORT:
-            continue;          // the state is ground now: the byte starts afresh
+            // Broken off by a byte no sequence holds: what came so far goes on as
+            // typed, then the byte starts afresh from the ground state.
+            if (from != S_UTF8)
+                asitcame(d, from, -1, codes, n);
+            d->nparam = 0;
+            d->overflow = 0;
+            continue;
         }
         return n;
     }
@@ -387,13 +468,20 @@ int keydec_flush(keydec *d, int *codes)
     case S_CSI:
         if (d->nparam == 0)
             codes[n++] = altcode('[');     // Alt-[ typed alone
+        else
+            asitcame(d, S_CSI, -1, codes, n);
         break;
     case S_SS3:
         if (d->nparam == 0)
             codes[n++] = altcode('O');
+        else
+            asitcame(d, S_SS3, -1, codes, n);
+        break;
+    case S_CSIBRACKET:
+        asitcame(d, S_CSIBRACKET, -1, codes, n);
         break;
     default:
-        break;                             // half a sequence or character: nothing
+        break;                             // half a character: nothing a key sends
     }
     d->state = S_GROUND;
     d->nparam = 0;

@@ -39,7 +39,9 @@ static int plainsignals(posix_spawnattr_t *sa)
     return rc;
 }
 
-int proc_popen(const char *cmd, int towrite, int *fd, int *pid)
+// One end of a pipe is ours; argv[0] is looked up along PATH. A command
+// whose output we read takes nothing from our console or line (nullin).
+static int popenargs(const char *const *argv, int towrite, int nullin, int *fd, int *pid)
 {
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0)
@@ -66,14 +68,14 @@ int proc_popen(const char *cmd, int towrite, int *fd, int *pid)
     else {
         rc |= posix_spawn_file_actions_adddup2(&fa, theirs, 1);
         rc |= posix_spawn_file_actions_adddup2(&fa, theirs, 2);
+        if (nullin)
+            rc |= posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     }
     rc |= plainsignals(&sa);
 
-    const char *sh = proc_shell();
-    char *argv[] = {(char *)sh, (char *)"-c", (char *)cmd, nullptr};
     pid_t child = -1;
     if (rc == 0)
-        rc = posix_spawn(&child, sh, &fa, &sa, argv, environ);
+        rc = posix_spawnp(&child, argv[0], &fa, &sa, (char *const *)argv, environ);
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&sa);
     close(theirs);
@@ -85,6 +87,19 @@ int proc_popen(const char *cmd, int towrite, int *fd, int *pid)
     *fd = ours;
     *pid = (int)child;
     return 0;
+}
+
+int proc_popen(const char *cmd, int towrite, int *fd, int *pid)
+{
+    const char *argv[] = {proc_shell(), "-c", cmd, nullptr};
+    return popenargs(argv, towrite, 0, fd, pid);
+}
+
+int proc_popenv(const char *const *argv, int *fd, int *pid)
+{
+    if (!argv || !argv[0])
+        return -1;
+    return popenargs(argv, 0, 1, fd, pid);
 }
 
 int proc_wait(int pid)

@@ -6,6 +6,9 @@
 //   proc_popen(cmd, towrite, &fd, &pid)  start cmd with a pipe: towrite 1 = our end writes its
 //                                        standard input, else reads its standard output and error;
 //                                        0, -1
+//   proc_popenv(argv, &fd, &pid)         start argv[0] (looked up along PATH) with argv, no shell;
+//                                        our end reads its standard output and error, its standard
+//                                        input is empty; 0, -1
 //   proc_wait(pid)                       wait for it: its exit code, -1 when it did not end normally
 //   proc_run(argv, fds, input, flags, &how)  run argv[0] (looked up along PATH) with argv and wait
 //                                        for it, in a process group of its own. fds: descriptors for
@@ -25,6 +28,7 @@ enum { PRF_TERMINAL = 1 };
 
 const char *proc_shell();
 int proc_popen(const char *cmd, int towrite, int *fd, int *pid);
+int proc_popenv(const char *const *argv, int *fd, int *pid);
 int proc_wait(int pid);
 int proc_run(const char *const *argv, const int *fds, const char *input, int flags, int *how);
 const char *proc_strerror(int e);

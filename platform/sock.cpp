@@ -10,6 +10,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <resolv.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -196,6 +197,35 @@ int sk_servbyname(const char *name, const char *proto, uint16_t *port)
         return 0;
     *port = (uint16_t)r->s_port;
     return 1;
+}
+
+int sk_netbyname(const char *name, uint32_t *addr)
+{
+    netent ne, *r = nullptr;
+    char buf[1024];
+    int err = 0;
+    if (getnetbyname_r(name, &ne, buf, sizeof buf, &r, &err) != 0 || !r || r->n_addrtype != AF_INET)
+        return 0;
+    *addr = inet_makeaddr(r->n_net, 0).s_addr;
+    return 1;
+}
+
+void sk_nsget(int *count, uint32_t *first)
+{
+    if (!(_res.options & RES_INIT))
+        res_init();
+    *count = _res.nscount;
+    *first = _res.nscount > 0 ? _res.nsaddr_list[0].sin_addr.s_addr : 0;
+}
+
+void sk_nsset(int count, uint32_t first)
+{
+    if (!(_res.options & RES_INIT))
+        res_init();
+    _res.nscount = count;
+    _res.nsaddr_list[0].sin_family = AF_INET;
+    _res.nsaddr_list[0].sin_port = htons(53);
+    _res.nsaddr_list[0].sin_addr.s_addr = first;
 }
 
 uint32_t sk_inetaddr(const char *text)

@@ -22,6 +22,10 @@
 //                                unknown. Dotted addresses and texts that cannot be host
 //                                names are not looked up (0)
 //   sk_servbyname(name, proto, &port)  port of a service; 1 found, 0 not
+//   sk_netbyname(name, &addr)    the address of a network named in the networks database (its
+//                                number with zero host bits); 1 found, 0 not
+//   sk_nsget(&count, &first)     the resolver's name-server count and first server's address
+//   sk_nsset(count, first)       the resolver asks count servers, the first at first
 //   sk_inetaddr(text)            a dotted IPv4 address; 0xFFFFFFFF when the text is not one
 //   sk_inetntoa(addr, buf, len)  the dotted text of addr into buf; buf
 #include <cstddef>
@@ -41,5 +45,8 @@ int sk_wait(int fd, int rd, int wr, long ms);
 int sk_close(int fd);
 int sk_hostbyname(const char *name, char *canon, size_t clen, uint32_t *addrs, int max);
 int sk_servbyname(const char *name, const char *proto, uint16_t *port);
+int sk_netbyname(const char *name, uint32_t *addr);
+void sk_nsget(int *count, uint32_t *first);
+void sk_nsset(int count, uint32_t first);
 uint32_t sk_inetaddr(const char *text);
 char *sk_inetntoa(uint32_t addr, char *buf, size_t len);

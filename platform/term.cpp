@@ -1,4 +1,5 @@
 #include "platform/term.h"
+#include "platform/localsock.h"
 #include "platform/video.h"
 
 #include <cerrno>
@@ -156,12 +157,6 @@ int platform_fd_read_until(int fd, int waker, unsigned char *buf, size_t n, long
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         return 0;
     return got > 0 ? (int)got : -1;
-}
-
-const char *platform_runtime_dir()
-{
-    const char *d = getenv("XDG_RUNTIME_DIR");
-    return d && *d ? d : "/tmp";
 }
 
 int platform_pipe_connect(const char *name)

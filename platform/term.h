@@ -20,11 +20,13 @@
 //   platform_fd_read_until(fd, w, buf, n, ms)  the same, but -2 at once when the waker whose
 //                              read end is w has been posted (platform/wakeup.h); fd may be -1
 //                              (the waker alone)
-//   platform_runtime_dir()     $XDG_RUNTIME_DIR, else /tmp
+//   platform_runtime_dir()     $XDG_RUNTIME_DIR, else /tmp (platform/localsock.h)
 //   platform_pipe_connect(name)  connect as a client to the named pipe name (a local socket in
 //                              the runtime directory); the descriptor, else -errno
 //   platform_fd_close(fd)      close a descriptor from above
 #include <cstddef>
+
+#include "platform/localsock.h"
 
 int platform_term_open(int fd);
 int platform_term_fd();
@@ -35,6 +37,5 @@ int platform_term_resume();
 int platform_term_utf8();
 int platform_fd_read(int fd, unsigned char *buf, size_t n, long ms);
 int platform_fd_read_until(int fd, int waker, unsigned char *buf, size_t n, long ms);
-const char *platform_runtime_dir();
 int platform_pipe_connect(const char *name);
 int platform_fd_close(int fd);

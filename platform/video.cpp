@@ -54,8 +54,10 @@ static const struct { int cp; const uint16_t *glyphs; } codepages[] = {
 // PC colour order (blue before red) to the terminal's.
 static const int pc2sgr[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-static const char alt_on[] = "\033[?1049h\033[?7l\033[?25l\033[H\033[2J";
-static const char alt_off[] = "\033[0m\033[0 q\033[?25h\033[?7h\033[?1049l";
+// Our screen also asks for the keypad's own sequences, so the numeric pad's keys reach the
+// key map as keys of their own.
+static const char alt_on[] = "\033[?1049h\033=\033[?7l\033[?25l\033[H\033[2J";
+static const char alt_off[] = "\033[0m\033[0 q\033[?25h\033[?7h\033>\033[?1049l";
 
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 static volatile sig_atomic_t outfd = 1;

@@ -416,7 +416,7 @@ static void kbd_pause()
 // Keys from the front end: plain characters, taken as they come.
 static void kbd_frontend()
 {
-    while (kbdrun && pmmode) {
+    while (kbdrun && __atomic_load_n(&pmmode, __ATOMIC_ACQUIRE)) {
         if (!pmopen && pmpipe_open() != 0) {
             __atomic_store_n(&pmmode, 0, __ATOMIC_RELEASE);
             return;
@@ -471,7 +471,7 @@ static void KbdHandlerThread(void *)
     thread_setpriority(-31);
     event_post(hev_kbdstart);
     // -P is taken before this thread starts, so it is seen here.
-    if (pmmode)
+    if (__atomic_load_n(&pmmode, __ATOMIC_ACQUIRE))
         kbd_frontend();
     kbd_terminal();
     debug(F100, "KbdHandlerThread dies", "", 0);

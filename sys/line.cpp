@@ -4,8 +4,10 @@
 
 #include "cmd/log.h"
 #include "net/netline.h"
+#include "net/slip.h"
 #include "platform/serial.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -30,9 +32,12 @@ static int portsaved;
 static unsigned char rdbuf[RDBUFSIZ];
 static int rdlen, rdidx;
 static long rdtmo = -1;      // wait of the next refill in ms, -1 without limit
+// CONNECT's line reader reads the line while the main thread may close it,
+// so the flags both of them write are atomic.
+static std::atomic<int> lost{0};      // the line failed: nothing more will come over it
 static int rdhup;            // the last refill found the device hung up
 static unsigned char netbyte; // a network line's byte handed out by ttinspan and not yet taken
-static int netheld;
+static std::atomic<int> netheld{0};
 static int netspan;            // the last span handed out was the connection's own buffer
 
 static int netline()
@@ -85,6 +90,7 @@ int ttopen(const char *name, int *lcl, int mdm, int carrtmo)
     debug(F111, "ttopen entry modem", name, mdm);
     debug(F101, " ttyfd", "", ttyfd);
     rdlen = rdidx = 0;
+    lost = 0;
     if (ttyfd != -1) {
         if (std::strncmp(name, ttopenname, TTNAMECMP) == 0) {
             debug(F110, "ttopen already open", name, 0);
@@ -138,12 +144,18 @@ int ttopen(const char *name, int *lcl, int mdm, int carrtmo)
         return -4;
     }
 
+    if (slipshare && slippause(name) != 0) {
+        slipresume(0);
+        ttyfd = -1;
+        return -6;
+    }
     char path[256];
     ser_devname(name, path, sizeof path);
     int err;
     int fd = ser_open(path, &err);
     if (fd < 0) {
         debug(F111, "ttopen failed", path, errno);
+        slipresume(0);
         ttyfd = -1;
         return err == SER_LOCKED ? -3 : err == SER_BUSY ? -5 : -1;
     }
@@ -187,6 +199,8 @@ int ttclose()
     ttconsole = 0;
     ttyfd = ttofd = -1;
     rdlen = rdidx = 0;
+    lost = 0;
+    slipresume(0);
     return 0;
 }
 
@@ -309,10 +323,27 @@ static int rdfill()
         debug(F101, "rdch() length", "", rdlen);
     }
     if (r < 0) {
+        // the far end closed, hung up or the read failed: no time-out ends that
+        if (!lost)
+            debug(F101, "rdfill line lost", "", r);
+        lost = 1;
         rdlen = 0;
         return -1;
     }
     return rdlen > 0 ? 0 : -1;
+}
+
+// The peer of a network line is gone: the line is lost when the network
+// layer closed it; a server's line stays, ready for its next caller.
+static void netgone(int r)
+{
+    if ((r == -2 || r == -3) && ttyfd == -1)
+        lost = 1;
+}
+
+int ttlost()
+{
+    return lost;
 }
 
 int rdch()
@@ -329,13 +360,19 @@ int ttinspan(const unsigned char **p)
         netspan = 0;
         if (!netheld) {
             int n = os2_netspan(p);
-            if (n != 0) {
-                netspan = n > 0;
-                return n > 0 ? n : -1;
+            if (n > 0) {
+                netspan = 1;
+                return n;
+            }
+            if (n < 0) {
+                netgone(n);
+                return -1;
             }
             int c = os2_netinc(0);
-            if (c < 0)
+            if (c < 0) {
+                netgone(c);
                 return -1;
+            }
             netbyte = (unsigned char)c;
             netheld = 1;
         }
@@ -372,7 +409,9 @@ int ttinc(int timo)
             netheld = 0;
             return netbyte;
         }
-        return os2_netinc(timo);
+        int c = os2_netinc(timo);
+        netgone(c);
+        return c;
     }
     if (ttyfd == -1)
         return -1;
@@ -452,6 +491,7 @@ int ttwrite(const char *buf, int n)
     if (netline()) {
         while (sent < n) {
             int r = os2_nettol(buf + sent, n - sent);
+            netgone(r);
             if (r <= 0)
                 return r < 0 ? r : -1;
             sent += r;
@@ -464,6 +504,9 @@ int ttwrite(const char *buf, int n)
         int r = ser_write(ttofd, buf + sent, n - sent, ttwtimo * 10L);
         if (r <= 0) {
             debug(F101, "ttwrite failed after", "", sent);
+            // output held too long is a time-out; an error is the line's end
+            if (r < 0)
+                lost = 1;
             return -1;
         }
         sent += r;

@@ -40,6 +40,8 @@
 //                         over one byte at a time
 //   ttinskip(n)           n bytes of that span are taken
 //   ttmsecs(timo)         a ttinc time-out as milliseconds, -1 without limit
+//   ttlost()              1 once a read found the line closed or hung up, or a read or write
+//                         failed (a time-out is no such failure); the next ttopen clears it
 //
 // Modem control
 //   ttmodemsigs()         1 CTS, 2 DSR, 4 DCD, 8 RI, 16 DTR, 32 RTS; -1 unknown
@@ -92,6 +94,7 @@ int rdch();
 int ttinspan(const unsigned char **p);
 void ttinskip(int n);
 long ttmsecs(int timo);
+int ttlost();
 
 int ttmodemsigs();
 int ttbreak();

@@ -13,7 +13,8 @@ static struct {
     int pid;
 } popenpid[NPOPEN];
 
-FILE *os2_popen(const char *cmd, const char *mode)
+// The stream on our end of the pipe, recorded for os2_pclose.
+static FILE *keep(int fd, int pid, const char *mode)
 {
     int slot = -1;
     for (int i = 0; i < NPOPEN; i++)
@@ -21,13 +22,7 @@ FILE *os2_popen(const char *cmd, const char *mode)
             slot = i;
             break;
         }
-    if (slot < 0 || !cmd)
-        return nullptr;
-    int towrite = strcmp(mode, "w") == 0;
-    int fd, pid;
-    if (proc_popen(cmd, towrite, &fd, &pid) != 0)
-        return nullptr;
-    FILE *f = fdopen(fd, towrite ? "w" : "r");
+    FILE *f = slot < 0 ? nullptr : fdopen(fd, mode);
     if (!f) {
         fs_close(fd);
         proc_wait(pid);
@@ -36,6 +31,35 @@ FILE *os2_popen(const char *cmd, const char *mode)
     popenpid[slot].f = f;
     popenpid[slot].pid = pid;
     return f;
+}
+
+static int freeslot()
+{
+    for (int i = 0; i < NPOPEN; i++)
+        if (!popenpid[i].f)
+            return 1;
+    return 0;
+}
+
+FILE *os2_popen(const char *cmd, const char *mode)
+{
+    if (!freeslot() || !cmd)
+        return nullptr;
+    int towrite = strcmp(mode, "w") == 0;
+    int fd, pid;
+    if (proc_popen(cmd, towrite, &fd, &pid) != 0)
+        return nullptr;
+    return keep(fd, pid, towrite ? "w" : "r");
+}
+
+FILE *os2_popenv(const char *const *argv)
+{
+    if (!freeslot() || !argv || !argv[0])
+        return nullptr;
+    int fd, pid;
+    if (proc_popenv(argv, &fd, &pid) != 0)
+        return nullptr;
+    return keep(fd, pid, "r");
 }
 
 int os2_pclose(FILE *f)

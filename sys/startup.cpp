@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cmd/log.h"
+#include "cmd/rexx.h"
 #include "cmd/settings.h"
 #include "net/netline.h"
 #include "platform/signals.h"
@@ -194,7 +195,7 @@ int os2_startup()
     if (conkbd)
         concookedmode();
     os2_netinit();
-    // The REXX registrations come with the REXX bridge.
+    os2rexxinit();
     ttgwsiz();
     started = 1;
     return 0;

@@ -1,4 +1,5 @@
-// Least clipboard client until the clipboard is built: the server is never there.
+// Least clipboard client until the clipboard is built: the server is never there, and there
+// is nothing to paste.
 #include "term/clipboard.h"
 
 int clipopen()
@@ -8,4 +9,9 @@ int clipopen()
 
 void clipclose()
 {
+}
+
+int clippaste()
+{
+    return -1;
 }

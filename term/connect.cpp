@@ -261,24 +261,12 @@ void conpush()
     VscrnIsDirty();
 }
 
-// The key after the escape character; -1 when the session ended meanwhile.
-static int escapekey()
-{
-    for (;;) {
-        int k = congetkey(-10);
-        if (k >= 0)
-            return k;
-        if (!isconactive())
-            return -1;
-    }
-}
-
 static void escapecommand()
 {
     pushstatus();
     escpending = 1;
     escstatus(0);
-    int k = escapekey();
+    int k = connextkey();
     if (k >= 0) {
         if (keymap)
             k = keymap[k & (KMSIZE - 1)];
@@ -294,11 +282,15 @@ static void escapecommand()
 
 void conkbdhandler(void *)
 {
+    senderstart();
     event_post(kbdhstart);
     thread_setpriority(-31);
     while (isconactive()) {
-        // Short waits: runconnect joins this thread, and the session's end must not wait.
-        conevent ev = evtq_wait(-10);
+        // Keys kept while the line was blocked come first. Short waits: runconnect joins
+        // this thread, and the session's end must not wait.
+        conevent ev;
+        if (!sendheld(&ev))
+            ev = evtq_wait(-10);
         uint32_t v = conevent_value(&ev);
         if (!isconactive()) {
             if (ev.type == CE_MACRO)

@@ -5,6 +5,8 @@
 //   vtinput(c)           the one entry for host characters (and echoed ones)
 //   vtputc(c)            one character at the cursor, or BEL, BS, LF, FF, CR
 //   setcursor(x, y)      wherex, wherey := x, y (1-based) and the virtual screen's cursor
+//   vtreset(clear)       terminal reset (RIS, the reset verb); clear 1 also scrolls the
+//                        screen into the scrollback
 //   flipbold()           the debug display's bright text on or off (term/debugdisp.h)
 //   vtstate              0 text, 1 after ESC, 2 intermediate, 3 control sequence,
 //                        4 inside a string, 5 ESC inside a string
@@ -13,6 +15,7 @@
 //   underattr            of underlined text; rendition the flags of new characters
 //   revscreen, curvisible, cols132, keylock   reverse screen, cursor enabled, 132 columns,
 //                        keyboard locked by the host
+//   c1out8               replies begin with the 8-bit CSI or SS3 (S8C1T)
 #include "term/debugdisp.h"
 
 struct termtype {
@@ -36,7 +39,9 @@ extern int revscreen;
 extern int curvisible;
 extern int cols132;
 extern int keylock;
+extern int c1out8;
 
 void vtinput(unsigned char c);
 void vtputc(int c);
 void setcursor(int x, int y);
+void vtreset(int clear);

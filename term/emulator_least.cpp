@@ -6,6 +6,7 @@
 #include "cmd/settings.h"
 #include "term/connect.h"
 #include "term/debugdisp.h"
+#include "term/keys.h"
 #include "term/markmode.h"
 #include "term/ringbell.h"
 #include "term/scrollback.h"
@@ -22,6 +23,7 @@ int revscreen = 0;
 int curvisible = 1;
 int cols132 = 0;
 int keylock = 0;
+int c1out8 = 0;
 
 // Every eighth column from the first, as a terminal starts.
 char tabstops[256];
@@ -117,4 +119,23 @@ void vtinput(unsigned char c)
     vtstate = nextstate(vtstate, c);
     if (!termdebug && was == 0 && vtstate == 0)
         vtchar(c);
+}
+
+// The least reset: the session's own type, the keys' default modes, the English keyboard,
+// the default colours, and the screen cleared into the scrollback when asked.
+void vtreset(int clear)
+{
+    tt_type = contermtype;
+    arrowmode = keypadmode = 0;
+    c1out8 = keylock = 0;
+    vtstate = 0;
+    defaultattr = attribute = (unsigned char)colorterm;
+    underattr = (unsigned char)colorunder;
+    setkbenglish();
+    if (clear && vscrn_rows > 0) {
+        VscrnScroll(VSCRN_UP, 0, vscrn_rows - 1, vscrn_rows, 1);
+        clearvscrn();
+    }
+    setcursor(1, 1);
+    VscrnIsDirty();
 }

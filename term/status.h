@@ -7,7 +7,10 @@
 //   escstatus(help)      the escape prompt
 //   scrollstatus()       the scrollback view's fields
 //   pushstatus(), popstatus()   save / restore all the fields
-#define STFIELD 20
+//   statusdepth()        the levels saved, -1 none
+// A field holds the longest text a temporary state puts in it (a 40-character key name
+// inside the hold-screen title, the help boxes' title).
+#define STFIELD 80
 #define STHOST 40
 #define STATUSLEN 255
 
@@ -24,3 +27,4 @@ void escstatus(int help);
 void scrollstatus();
 void pushstatus();
 void popstatus();
+int statusdepth();

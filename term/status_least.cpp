@@ -107,3 +107,8 @@ void popstatus()
         depth--;
     VscrnIsDirty();
 }
+
+int statusdepth()
+{
+    return depth;
+}

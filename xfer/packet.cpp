@@ -2,6 +2,7 @@
 // log, for both directions.
 #include "xfer/packet.h"
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include "cmd/log.h"
 #include "cmd/settings.h"
@@ -167,18 +168,36 @@ static int crunched(int slot, const char *why)
     return 'Q';
 }
 
+// The line is gone (closed, hung up, a read or write failed): a local error,
+// never a time-out, which would be retried as fast as the line fails.
+static int linegone()
+{
+    snprintf(msgbuf, MSGBUFSIZ, "%s", LINELOSTMSG);
+    logpkt('r', -1, "<line lost>");
+    return 'E';
+}
+
 int rpack()
 {
     int slot = getrbuf();
     if (slot < 0)
         return -1;
     msgbuf[0] = '\0';
+    if (ttlost()) {
+        // a packet write failed: no answer can come
+        freerbuf(slot);
+        return linegone();
+    }
     char *buf = r_pkt[slot].bf_adr;
     int eolch = handshake ? handshakech : eol;
     int n = ttinl(buf, r_pkt[slot].bf_len - 1, timint, eolch, rstart, handshake);
     if (ttprty && ttprty != parity) {
         parsensed = 1;
         parity = ttprty;
+    }
+    if (n < 0 && ttlost()) {
+        freerbuf(slot);
+        return linegone();
     }
     if (n < 0) {
         freerbuf(slot);

@@ -6,7 +6,8 @@
 //   fold6(s)                      6-bit fold of a 12-bit sum
 //   spack(type, n, len, data)     build and send packet n; bytes written or -1
 //   rpack()                       read one packet: its type, 'T' time-out,
-//                                 'Q' damaged, 'e' our own echo, -1 no free slot
+//                                 'Q' damaged, 'e' our own echo, -1 no free slot,
+//                                 'E' with LINELOSTMSG in msgbuf when the line is gone
 //   addpar(c)                     c with the parity setting applied
 //   parchk(pkt, mark, n)          parity sensed from a packet's first four bytes
 #include <cstdint>
@@ -18,6 +19,8 @@ inline int fold6(int s) { return (s + ((s >> 6) & 3)) & 63; }
 
 enum { MAXPKTSEQ = 64 };         // sequence numbers run modulo 64
 enum { LONGPKT_MAX = 9024 };     // longest packet either side will use
+
+#define LINELOSTMSG "Connection lost."   // the line closed, hung up or failed
 
 int spack(int type, int n, int len, const char *data);
 int rpack();

@@ -13,6 +13,7 @@
 #include "xfer/packet.h"
 #include "xfer/protostate.h"
 #include "xfer/send.h"
+#include "xfer/server.h"
 #include "xfer/window.h"
 
 char padbuf[PADBUFSIZ];
@@ -298,6 +299,10 @@ int tinit()
     memsrc = 0;
     memptr = nullptr;
     sentqbin = 0;
+    if (srvbinary >= 0) {
+        binary = srvbinary;
+        srvbinary = -1;
+    }
     pktnum = 0;
     discardfile = czseen = cxseen = 0;
     filnam[0] = '\0';

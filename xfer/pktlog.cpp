@@ -2,14 +2,29 @@
 // its number and the second of the transaction it was seen in.
 #include "xfer/pktlog.h"
 #include <cstdio>
+#include <cstring>
 #include "cmd/logcmd.h"
 #include "sys/console.h"
 #include "sys/files/filenum.h"
+
+// A login request carries a password: only its header goes into the log.
+static size_t loginhead(const char *text)
+{
+    if (strnlen(text, 4) < 4 || text[3] != 'G')
+        return 0;
+    size_t off = text[1] == ' ' ? 7 : 4;
+    return strnlen(text, off + 1) > off && text[off] == 'I' ? off : 0;
+}
 
 void logpkt(int dir, int n, const char *text)
 {
     if (!pktlogon || !text || !*text)
         return;
+    char hidden[32];
+    if (size_t off = loginhead(text)) {
+        snprintf(hidden, sizeof hidden, "%.*sI(login, not shown)", (int)off, text);
+        text = hidden;
+    }
     char head[24];
     int secs = (int)(timer_elapsed() % 60);
     if (n < 0)

@@ -84,8 +84,7 @@ static void quietclose()
 {
     int q = quiet;
     quiet = 1;
-    clsinf();
-    clsof(1);
+    clsfailed();
     quiet = q;
 }
 
@@ -93,6 +92,13 @@ int serve_return()
 {
     if (!server)
         return 0;
+    if (ttlost()) {
+        // Nothing can come over a line that is gone, not even the next
+        // request: the server ends, and one that was idle failed to serve.
+        success = 0;
+        exitstatus |= whatdoing > ACT_NONE && whatdoing < 16 ? whatdoing : ACT_REMOTE;
+        return 0;
+    }
     if (tinit() < 0)
         return -9;
     nakstate = 1;
@@ -351,6 +357,8 @@ static int a_srvother()
 {
     if (curevent != 'E' && curevent != 'Y')
         errpkt("Unimplemented server function");
+    else if (curevent == 'E' && ttlost())
+        ermsg(msgbuf);
     return serve_return();
 }
 

@@ -25,8 +25,10 @@ char ofn2[OFN2LEN];
 int ofn1exists = 0;
 int dirflg = 0;
 int rcvrefused = 0;
+int ofnpeer = 0;
 
 static char longname[OFNLEN];   // the sender's name when it cannot be used here
+static int ofn1link;            // ofn1 is a symbolic link: it is renamed or replaced, never followed
 
 static int isdrivename(const char *s)
 {
@@ -90,7 +92,8 @@ static int collision()
         znewn(ofn1, &p);
         cutcopy(ofn2, p, sizeof ofn2);
         tlog(F110, " backup:", ofn2, 0);
-        {
+        // a link's long name would be the one of the file it points to
+        if (!ofn1link) {
             // the backup's long name says that it is one; it moves with the file
             char *old = nullptr;
             if (os2getlongname(ofn1, &old) == 0 && old && *old) {
@@ -170,9 +173,22 @@ int rcvfil(char *out)
         fatname(ofn1);
     }
 
-    dirflg = isdir(ofn1);
-    ofn1exists = zchki(ofn1) != -1;
-    if (((ofn1exists && !rcvstdout) || dirflg) && !collision())
+    // A name from the peer is looked at where it stands, without following
+    // a link; what the user named is taken as the user meant it.
+    ofnpeer = !asname && !rcvstdout;
+    ofn1link = 0;
+    if (ofnpeer) {
+        int k = zpeerkind(ofn1);
+        dirflg = k == ZK_DIR;
+        ofn1link = k == ZK_LINK;
+        ofn1exists = k == ZK_FILE || ofn1link;
+        if (k == ZK_OTHER)
+            refused("Can't receive into a special file", " error - not a regular file:", 0);
+    } else {
+        dirflg = isdir(ofn1);
+        ofn1exists = zchki(ofn1) != -1;
+    }
+    if (!rcvrefused && ((ofn1exists && !rcvstdout) || dirflg) && !collision())
         return 0;
 
     const char *local = ofn1;
@@ -187,7 +203,7 @@ int rcvfil(char *out)
     screen(XD_ASNAME, 0, 0, local);
     strcpy(out, local);
 
-    if (!discardfile && !rcvpaths && zmkdir(ofn1) < 0) {
+    if (!discardfile && !rcvpaths && (ofnpeer ? zpeermkdir(ofn1) : zmkdir(ofn1)) < 0) {
         tlog(F110, " error - directory creation failure:", ofn1, 0);
         ermsgp = "Directory creation failure.";
         discardfile = 1;
@@ -243,11 +259,18 @@ int reof(const char *name, xfattr *a)
             n = ATTR_DISPMAX;
         memcpy(opts, a->disposition.val + 1, (size_t)n);
         opts[n] = '\0';
-        zprintfile(opts, path);
-        tlog(F110, "printed", path, 0);
-        tlog(F110, " with options", opts, 0);
-        if (zremove(path) < 0)
-            result = 3;
+        if (zprintfile(opts, path) != 0) {
+            // the file stays where it arrived: it is all the user has of it
+            tlog(F110, "Failure to print", path, 0);
+            screen(XD_ERROR, 0, 0, "Can't print file");
+            success = 0;
+            exitstatus |= ACT_RECEIVE;
+        } else {
+            tlog(F110, "printed", path, 0);
+            tlog(F110, " with options", opts, 0);
+            if (zremove(path) < 0)
+                result = 3;
+        }
     }
     filnam[0] = '\0';
     return result;

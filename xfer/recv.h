@@ -15,6 +15,7 @@ extern char ofn2[OFN2LEN];    // backup name of an existing file, or the new nam
 extern int ofn1exists;        // ofn1 names an existing file
 extern int dirflg;            // ofn1 names an existing directory
 extern int rcvrefused;        // the file was refused at the name stage
+extern int ofnpeer;           // ofn1 is the peer's name: it stays below the receiving directory
 
 int rcvfil(char *out);
 int reof(const char *name, xfattr *a);

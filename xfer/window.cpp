@@ -135,8 +135,7 @@ void errpkt(const char *msg)
         encstr(msg);
         spack('E', pktnum, encsize, encdata);
     }
-    clsinf();
-    clsof(1);
+    clsfailed();
     if (whatdoing < 16)
         exitstatus |= whatdoing;
     success = 0;

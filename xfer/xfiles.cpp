@@ -37,7 +37,8 @@ static int authorized(const char *name)
 
 int openi(const char *name)
 {
-    if (memsrc)
+    // a server's reply: the input is already a command's output
+    if (memsrc || (xpktflag && fpcmd[ZXINFN] && fp[ZXINFN]))
         return 1;
     int n = sndstdin ? 1 : ZXINFN;
     if (!name)
@@ -75,7 +76,11 @@ int openo(const char *name, xfattr *a, fcb *f)
     outoldlen = f && f->disp == 1 ? zchki(name) : -1;
     if (outoldlen < -1)
         outoldlen = -1;
-    if (!zopeno(ZXOUTFN, name, a, f)) {
+    // A name the peer sent may replace only what the collision action let
+    // stand there; anything new must really be new.
+    int opened = ofnpeer ? zopenpeer(name, f, ofn1exists && strcmp(name, ofn1) == 0)
+                         : zopeno(ZXOUTFN, name, a, f);
+    if (!opened) {
         tlog(F110, "Failure to open", name, 0);
         return 0;
     }
@@ -117,11 +122,14 @@ int opena(const char *name, xfattr *a)
         screen(XD_ASNAME, 0, 0, ofn1);
         if ((fncrestore ? fncsaved : fncact) == 0)
             snprintf(filnam, sizeof filnam, "%s", ofn1);
-    } else if (fncact == 2 && ofn2[0] && zchki(name) >= 0) {
+    } else if (fncact == 2 && ofn2[0] && !(cxseen || czseen || discardfile) &&
+               (ofnpeer ? ofn1exists : zchki(name) >= 0)) {
+        // only a file that will really be written moves the old one aside
         if (zrename(name, ofn2) < 0) {
             ermsgp = "Can't create backup file";
             return 0;
         }
+        ofn1exists = 0;
     }
     if (!openo(name, a, &f)) {
         screen(XD_ERROR, 0, 0, "Can't open output file");
@@ -151,6 +159,10 @@ int opentrm(xfattr *a)
     return r;
 }
 
+// Set while an error closes the files: what was moved so far is no
+// complete file, and it is counted as a failed one.
+static int failing;
+
 int clsinf()
 {
     int r;
@@ -163,7 +175,9 @@ int clsinf()
     }
     // Only a file that was open has a status to show.
     if (r != 0) {
-        if (cxseen || czseen) {
+        if (failing)
+            filesfailed++;
+        if (cxseen || czseen || failing) {
             screen(XD_STATUS, XS_INTERRUPTED, 0, "");
         } else if (discardfile) {
             screen(XD_STATUS, XS_REFUSED, 0, refusedtxt);
@@ -219,11 +233,16 @@ int clsof(int disp)
                     debug(F100, "Closed", "", 0);
             }
         } else if (keepincomplete) {
-            filestats();
+            if (failing)
+                filesfailed++;
+            else
+                filestats();
             if (!discardfile)
                 tlog(F100, " incomplete: kept", "", 0);
             screen(XD_STATUS, XS_INCOMPLETE, 0, "");
         } else {
+            if (failing)
+                filesfailed++;
             dropoutput();
             tlog(F100, " incomplete: discarded", "", 0);
             screen(XD_STATUS, XS_DISCARDED, 0, "");
@@ -235,5 +254,14 @@ int clsof(int disp)
     outoldlen = -1;
     outname[0] = '\0';
     cxseen = 0;
+    return r;
+}
+
+int clsfailed()
+{
+    failing = 1;
+    clsinf();
+    int r = clsof(1);
+    failing = 0;
     return r;
 }

@@ -9,6 +9,9 @@
 //   clsinf()             close the input, show the file's status; the close result
 //   clsof(disp)          close the output; disp 0 a complete file, 1 an incomplete
 //                        one, kept or discarded as SET INCOMPLETE says; the close result
+//   clsfailed()          an error ends the transaction: the input is shown interrupted, the
+//                        output closed as clsof(1), and neither counts as a complete file;
+//                        the output's close result
 #include <cstdint>
 #include "sys/files/filenum.h"
 #include "sys/files/xfattr.h"
@@ -22,3 +25,4 @@ int opena(const char *name, xfattr *a);
 int opentrm(xfattr *a);
 int clsinf();
 int clsof(int disp);
+int clsfailed();

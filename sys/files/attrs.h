@@ -10,6 +10,8 @@
 //   znewn(name, &s)         unused backup name "name.~N~" (static), bkupnum := N (-1 none left)
 //   zchkspa(path, n)        1 when n bytes fit where path is written
 //   zmkdir(path)            create the missing directories of path (not its last part); 0, -1
+//   zpeermkdir(path)        the same for a name the peer sent: below the current directory,
+//                           never through a link; 0, -1
 //   os2getlongname(p, &s)   s := the ".LONGNAME" text ("" none); 0, -1
 //   os2setlongname(p, s)    store s as ".LONGNAME"; 0, -1
 //   os2geteas(path)         pFEAList := all extended attributes of path; 0, -1
@@ -37,6 +39,7 @@ int zrename(const char *oldname, const char *newname);
 void znewn(const char *name, char **s);
 int zchkspa(const char *path, int64_t n);
 int zmkdir(const char *path);
+int zpeermkdir(const char *path);
 int os2getlongname(const char *path, char **out);
 int os2setlongname(const char *path, const char *text);
 int os2geteas(const char *path);

@@ -74,6 +74,13 @@ int zchko(const char *path)
     return d ? -1 : 0;
 }
 
+int zpeerkind(const char *path)
+{
+    int k = fs_kindbelow(path);
+    debug(F111, "zpeerkind", path, k);
+    return k < 0 ? ZK_BLOCKED : k;
+}
+
 int64_t diskfree(int drive)
 {
     // There are no drive letters here: the current one is where we write.

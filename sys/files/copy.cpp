@@ -127,6 +127,16 @@ int zmkdir(const char *path)
     return 0;
 }
 
+int zpeermkdir(const char *path)
+{
+    if (!path || !*path || strlen(path) >= ZMAXPATH)
+        return -1;
+    if (fs_mkdirsbelow(path) == 0)
+        return 0;
+    debug(F111, "zpeermkdir failed, errno", path, fs_errno());
+    return -1;
+}
+
 int zchkspa(const char *path, int64_t n)
 {
     // The room that counts is on the file system the file will be written

@@ -129,6 +129,35 @@ int zopeno(int n, const char *name, void *attr, const fcb *f)
     return fp[n] ? 1 : 0;
 }
 
+int zopenpeer(const char *name, const fcb *f, int replace)
+{
+    debug(F111, "zopenpeer", name, replace);
+    if (fp[ZXOUTFN] || !name)
+        return 0;
+    int append = f && f->disp == 1;
+    int fd = fs_openbelow(name, append ? FSO_APPEND : replace ? FSO_REPLACE : FSO_NEW);
+    FILE *s = nullptr;
+    if (fd >= 0) {
+        s = fdopen(fd, append ? "ab" : "wb");
+        if (!s) {
+            int e = errno;
+            if (fs_close(fd) != 0) {
+                // nothing was written to it
+            }
+            errno = e;
+        }
+    }
+    if (s) {
+        zcopystr(zcurname, name, sizeof zcurname);
+        debug(F100, "zopeno ok", "", 0);
+    } else {
+        debug(F101, "zopeno failed errno", "", errno);
+    }
+    fp[ZXOUTFN] = s;
+    zoutreset();
+    return s ? 1 : 0;
+}
+
 int zclosefn(int n)
 {
     if (!inrange(n) || !fp[n])
@@ -249,14 +278,9 @@ int zfseek(int64_t pos)
     return fs_seek(fileno(fp[ZXINFN]), pos) == 0 ? 0 : -1;
 }
 
-int zxcmd(int n, const char *cmd)
+// n is bound to a command's stream f; 1, or 0 when the command did not start.
+static int bindcmd(int n, FILE *f)
 {
-    if (!inrange(n))
-        return -1;
-    if (n == 0 || n == 1 || n == ZSYSFN || fp[n] || !cmd)
-        return 0;
-    int reading = n == ZXINFN || n == ZREADFN;
-    FILE *f = os2_popen(cmd, reading ? "rb" : "w");
     if (!f)
         return 0;
     fp[n] = f;
@@ -264,6 +288,25 @@ int zxcmd(int n, const char *cmd)
     if (n == ZXINFN)
         zinreset();
     return 1;
+}
+
+int zxcmd(int n, const char *cmd)
+{
+    if (!inrange(n))
+        return -1;
+    if (n == 0 || n == 1 || n == ZSYSFN || fp[n] || !cmd)
+        return 0;
+    int reading = n == ZXINFN || n == ZREADFN;
+    return bindcmd(n, os2_popen(cmd, reading ? "rb" : "w"));
+}
+
+int zxcmdv(int n, const char *const *argv)
+{
+    if (n != ZXINFN && n != ZREADFN)
+        return -1;
+    if (fp[n] || !argv || !argv[0])
+        return 0;
+    return bindcmd(n, os2_popenv(argv));
 }
 
 int zremove(const char *name)

@@ -3,6 +3,10 @@
 //
 //   zopeni(n, name)             open n for input; 1 opened, 0 failed/open/out of range/refused
 //   zopeno(n, name, attr, f)    open n for output: new file, or append when f->disp is 1; 1, 0
+//   zopenpeer(name, f, repl)    open 3 for a name the peer sent: below the current directory, no
+//                               link followed, never a FIFO, device or socket; a new file, an
+//                               append when f->disp is 1, or with repl a file or link there
+//                               replaced; 1, 0
 //   zclosefn(n)                 close n (dumps file 3, applies a labeled file's label); 1, 0 not open, -1 failed
 //   zisopen(n)                  1 open, 0 not open, -1 out of range
 //   zchout(n, c)                byte c to n; 0, -1 on a write error
@@ -12,6 +16,8 @@
 //   zsinl(n, buf, max)          next line of n without its end into buf (max bytes, NUL included); 0, -1 at end
 //   zfseek(pos)                 position file 2 at byte pos; 0, nonzero on failure
 //   zxcmd(n, cmd)               bind n to a command: 2 and 9 read its output, others write its input; 1, 0, -1
+//   zxcmdv(n, argv)             bind 2 or 9 to the output of the program argv[0] run with argv,
+//                               no command processor; 1, 0, -1 for another number
 //   zremove(name)               delete a file; 0, -1
 //   zgtdir()                    the current directory (static text), null on failure
 //   zhomedir()                  $HOME, else the program's own directory
@@ -60,6 +66,7 @@ extern uint32_t zattrword;         // attribute word of the labeled file
 
 int zopeni(int n, const char *name);
 int zopeno(int n, const char *name, void *attr, const fcb *f);
+int zopenpeer(const char *name, const fcb *f, int replace);
 int zclosefn(int n);
 int zisopen(int n);
 int zchout(int n, int c);
@@ -69,6 +76,7 @@ int zwrite(int n, const char *buf, int len);
 int zsinl(int n, char *buf, int max);
 int zfseek(int64_t pos);
 int zxcmd(int n, const char *cmd);
+int zxcmdv(int n, const char *const *argv);
 int zremove(const char *name);
 char *zgtdir();
 const char *zhomedir();

@@ -16,6 +16,8 @@
 //   isdir(path)          1 when path is a directory
 //   zchki(path)          input check: size, -1 not found, -2 not a regular file, -3 not readable
 //   zchko(path)          output check: -1 null path or a directory, else 0
+//   zpeerkind(path)      what stands under a name the peer sent, below the current directory
+//                        and without following a link (ZK_); ZK_BLOCKED also for an error
 //   zstatpath(path, &st) file status after normalising the path; 0, -1
 //   diskfree(drive)      free bytes where files are written (drive 0); 0 when unknown
 //   isfatdrive(path)     1 when path lies on a FAT file system
@@ -28,6 +30,16 @@
 #include "platform/fs.h"
 
 enum { ZMAXNAME = 256, ZMAXFILES = 4096 };
+
+// What zpeerkind finds.
+enum {
+    ZK_NONE = FSK_NONE,        // nothing: the name is free
+    ZK_FILE = FSK_FILE,        // a regular file
+    ZK_DIR = FSK_DIR,          // a directory
+    ZK_LINK = FSK_LINK,        // a symbolic link
+    ZK_OTHER = FSK_OTHER,      // a FIFO, device or socket
+    ZK_BLOCKED = FSK_BLOCKED   // not reachable: a link or a file on the way
+};
 
 extern char zlastname[];          // file last checked by zchki
 extern const int zmaxname;
@@ -64,6 +76,7 @@ int fnvalid(const char *name);
 int isdir(const char *path);
 int64_t zchki(const char *path);
 int zchko(const char *path);
+int zpeerkind(const char *path);
 int zstatpath(const char *path, fsinfo *st);
 int64_t diskfree(int drive);
 int isfatdrive(const char *path);

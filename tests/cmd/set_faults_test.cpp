@@ -65,6 +65,9 @@ TEST(KeyDefinition, TooLongIsRefusedBeforeItIsWritten)
 // A pool that cannot be had leaves the one in use: its sizes, and transfers.
 TEST(Buffers, TheOldPoolStaysWhenTheNewCannotBeHad)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under a memory limit";
+#endif
     spinerun r;
     std::string sh = "ulimit -v 400000; exec " PALVEX_BIN " -Y";
     int st = runpiped({"-c", sh}, "set buffers 300000000 300000000\nshow protocol\nset buffers 20000\nshow protocol\n",

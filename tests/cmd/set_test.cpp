@@ -165,10 +165,8 @@ const msgcase msgcases[] = {
      {"?key code must be between 0 and 1023\n", "Sorry, 29 is the CONNECT-mode escape character\n",
       "?Invalid: set key clearly\n"}},
     {"file handle", {"set line _x"}, {"?Invalid format for file handle\n"}},
-    {"network types", {"set network tcp/ip", "set network decnet", "set network netbios",
-                       "set network named-pipe"},
-     {"", "?Sorry, DECnet is not available on this system.\n", "?Sorry, NETBIOS is not available on this system.\n",
-      ""}},
+    // (The refusals of types whose layer is not installed: tests/net/lat_test.cpp.)
+    {"network types", {"set network tcp/ip", "set network decnet", "set network named-pipe"}, {"", "", ""}},
     {"host name required", {"set network named-pipe", "set host"}, {"", "*"}},
     {"check", {"check job-control", "show status", "check if-command", "show status"},
      {" job-control not available\n", " FAILURE\n", " if-command available\n", " SUCCESS\n"}},

@@ -48,3 +48,22 @@ struct spinerun {
         p.start(args);
     }
 };
+
+// Someone at the prompt of the real program on a pty.
+struct atpromptrun : ::testing::Test {
+    spinerun env;
+    ptyproc user;
+
+    void SetUp() override
+    {
+        env.startpty(user, {"-Y", "-H"});
+        ASSERT_TRUE(user.expect("Palvex>", 10000)) << user.output();
+    }
+
+    // Types the command and waits for what it shows.
+    void cmd(const std::string &c, const std::string &want, int ms = 5000)
+    {
+        user.type(c + "\r");
+        ASSERT_TRUE(user.expect(want, ms)) << c << "\n" << user.fresh();
+    }
+};

@@ -40,6 +40,7 @@ const setting peerknown[] = {
     {"rcvpaths", &rcvpaths, nullptr},
     {"fnspath", &fnspath, nullptr},
     {"srvtimeout", &srvtimeout, nullptr},
+    {"pktpause", &pktpause, nullptr},
     // SET BUFFERS: both pools at start-up
     {"bufs", &startsbsiz, &startrbsiz},
 };

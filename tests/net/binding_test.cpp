@@ -148,7 +148,10 @@ TEST(binding, StartupProgressWithTheDebugLog)
         std::string out;
         EXPECT_EQ(runpiped({"-Y", "-d"}, "exit\n", out, 10000, {}, cwd, prog.c_str()), 0);
         EXPECT_NE(out.find("Initializing Network Support:\n"), std::string::npos) << out;
-        EXPECT_NE(out.find("  DECNet support...Not installed\n"), std::string::npos) << out;
+        // Beside the build the LAT and NetBIOS layers are installed too.
+        const char *layers = c.libs ? "ACSNETB.DLL loaded OK\nNetBIOS Adapter Reset successful\n  DECNet support...OK\n"
+                                    : "Initializing Network Support:\nNot installed\n  DECNet support...Not installed\n";
+        EXPECT_NE(out.find(layers), std::string::npos) << out;
         EXPECT_NE(out.find(c.shown), std::string::npos) << out;
         std::string log = readfile(cwd + "/debug.log");
         EXPECT_NE(log.find("TCP/IP support..."), std::string::npos);

@@ -10,6 +10,9 @@
 //   readfor(fd, ms)          all the bytes that arrive on fd within ms
 //   readn(fd, n, ms)         until n bytes came or ms passed
 //   sendall(fd, bytes)       write all of them
+//   telnetdrun d; d.start(port, login, each)  the system's telnet daemon on 127.0.0.1:port
+//                            through socat, the script login in place of the login program;
+//                            each: a daemon for every caller, else for the first; stopped with d
 //   netfixture               each test starts with no line open, TCP/IP selected and
 //                            TELNET settings at their start values; the line is closed after
 #include <gtest/gtest.h>
@@ -17,9 +20,11 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <netinet/in.h>
+#include <csignal>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "harness/clock.h"
@@ -91,6 +96,36 @@ struct listener {
     {
         if (fd >= 0)
             close(fd);
+    }
+};
+
+inline const char *const telnetd = "/usr/sbin/telnetd";
+
+struct telnetdrun {
+    pid_t pid = -1;
+    bool start(int port, const std::string &login, bool each = false)
+    {
+        pid = fork();
+        if (pid == 0) {
+            setsid();
+            std::string listen = "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr";
+            std::string exec = std::string("EXEC:") + telnetd + " -h -E " + login;
+            if (each)
+                listen += ",fork";
+            else
+                exec += ",nofork";
+            execlp("socat", "socat", listen.c_str(), exec.c_str(), (char *)nullptr);
+            _exit(127);
+        }
+        return pid > 0;
+    }
+    // The daemons that socat started for callers go with it: its group.
+    ~telnetdrun()
+    {
+        if (pid > 0) {
+            kill(-pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
     }
 };
 

@@ -13,19 +13,6 @@
 
 namespace {
 
-const char *const telnetd = "/usr/sbin/telnetd";
-
-struct daemonrun {
-    pid_t pid = -1;
-    ~daemonrun()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
 int rd(int)
 {
     return ttinc(1);
@@ -82,15 +69,8 @@ TEST_F(telnetdtest, CommandRunsOnTheHost)
                                  "exec /bin/sh\n"));
     ASSERT_EQ(chmod(login.c_str(), 0755), 0);
     int port = freeport();
-    daemonrun d;
-    d.pid = fork();
-    if (d.pid == 0) {
-        setsid();
-        std::string listen = "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr";
-        std::string exec = std::string("EXEC:") + telnetd + " -h -E " + login + ",nofork";
-        execlp("socat", "socat", listen.c_str(), exec.c_str(), (char *)nullptr);
-        _exit(127);
-    }
+    telnetdrun d;
+    ASSERT_TRUE(d.start(port, login));
     tt_rows = 24;
     tt_cols = 80;
     tt_type = 5;

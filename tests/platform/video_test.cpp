@@ -74,6 +74,11 @@ struct screen : ::testing::Test {
             unsigned char c = (unsigned char)s[i];
             if (c == 0x1B) {
                 EXPECT_LT(i + 1, s.size());
+                // ESC = and ESC > set the keypad's mode: whole sequences of their own
+                if (i + 1 < s.size() && (s[i + 1] == '=' || s[i + 1] == '>')) {
+                    i++;
+                    continue;
+                }
                 EXPECT_EQ(s[i + 1], '[') << "an escape that starts no control sequence";
                 size_t j = i + 2;
                 while (j < s.size() && ((unsigned char)s[j] < 0x40 || (unsigned char)s[j] > 0x7E))

@@ -167,7 +167,7 @@ TEST_F(KbdThread, FrontEndMissing)
     ASSERT_TRUE(out.start(1));
     pmmode = 1;
     ASSERT_EQ(KbdHandlerInit(), 0);
-    bool fell_back = waitfor([] { return *(const volatile int *)&pmmode == 0; }, 2000);
+    bool fell_back = waitfor([] { return __atomic_load_n(&pmmode, __ATOMIC_ACQUIRE) == 0; }, 2000);
     type("k");
     std::vector<int> got = keys(1);
     KbdHandlerCleanup();
@@ -215,7 +215,7 @@ TEST_F(KbdThread, FrontEndPipe)
     close(fe);
     close(l);
     unlink(a.sun_path);
-    bool fell_back = waitfor([] { return *(const volatile int *)&pmmode == 0; }, 2000);
+    bool fell_back = waitfor([] { return __atomic_load_n(&pmmode, __ATOMIC_ACQUIRE) == 0; }, 2000);
     type("w");
     std::vector<int> got = keys(1);
     std::string text = out.stop();

@@ -12,6 +12,7 @@
 #include "harness/fileio.h"
 #include "harness/pty.h"
 #include "session.h"
+#include "typed.h"
 
 namespace {
 
@@ -97,6 +98,36 @@ TEST_F(session, ASessionOverTcp)
     command("close session");
     // The host does not echo, so the typed keys were echoed and logged here.
     EXPECT_EQ(readfile(log), "over tcp \xff<\r\ntyped");
+}
+
+// On a TELNET connection: Enter follows the newline mode (CR NUL, then the terminal's LF),
+// a typed 255 is doubled, escape A and I send IAC AYT and IAC IP, and the help box offers
+// the TELNET break and no long break.
+TEST_F(session, TypedKeysOnATelnetConnection)
+{
+    tcphost tcp;
+    ASSERT_TRUE(tcp.listen());
+    prompt();
+    command("set command bytesize 8");
+    command("set terminal character-set transparent");
+    command("set telnet newline-mode nvt cr-nul");
+    command("set terminal newline-mode on");
+    p.keys("set host 127.0.0.1 " + std::to_string(tcp.port));
+    p.hexkeys("\r");
+    ASSERT_TRUE(tcp.accept(5000)) << screen();
+    ASSERT_TRUE(waitprompts(6)) << screen();
+    typeconnect();
+    p.hexkeys("a\r");
+    p.keys("\xc3\xbf" "b");
+    p.escape('a');
+    p.escape('i');
+    p.keys("end");
+    EXPECT_EQ(tcp.takeuntil("end", 5000),
+              std::string("a\r\0\n\xff\xff" "b\xff\xf6\xff\xf4" "end", 14));
+    p.tmux({"send-keys", "-t", "t", "M-h"});
+    ASSERT_TRUE(p.waitscreen(" OS/2 PALVEX - IMPORTANT KEYS")) << screen();
+    EXPECT_TRUE(onscreen(p, "  Alt-b          Send TELNET BREAK")) << screen();
+    EXPECT_FALSE(onscreen(p, "Long BREAK")) << screen();
 }
 
 }

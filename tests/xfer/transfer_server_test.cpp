@@ -3,10 +3,14 @@
 // 8 remote command) and show its message.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
+#include "harness/pty.h"
 #include "transfer_harness.h"
 
 namespace {
@@ -108,4 +112,91 @@ TEST(SendFails, NothingToSend)
         EXPECT_EQ(p.wait(20000), 2) << p.output();
         EXPECT_NE(p.output().find(c.shows), std::string::npos) << p.output();
     }
+}
+
+namespace {
+
+// A server whose line goes away, idle or in the middle of a file.
+struct deadcase {
+    const char *what;
+    const char *serversettings;
+    std::vector<std::string> client;   // empty: no client, the server is idle
+    const char *clientsettings;
+    int waitside;                      // the side whose file shows the transfer runs
+    int status;                        // the server's exit status
+};
+
+void PrintTo(const deadcase &c, std::ostream *os) { *os << c.what; }
+
+class DeadLine : public testing::TestWithParam<deadcase> {};
+
+bool growing(const std::string &path, int ms)
+{
+    for (int waited = 0; waited < ms; waited += 10) {
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && st.st_size > 0)
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+}
+
+// Catches a server that takes a closed line for a silent one and reads it
+// again at once for ever, and a failed packet write that nobody sees.
+TEST_P(DeadLine, ServerEndsWithItsLine)
+{
+    const deadcase &c = GetParam();
+    duo d;
+    ASSERT_TRUE(d.open());
+    const std::string big = randombytes(4000000, 77);
+    ASSERT_TRUE(d.put(c.waitside == 0 ? 1 : 0, "big.bin", big));
+    peerspec server, client;
+    server.args = {"-i", "-x"};
+    server.settings = c.serversettings;
+    server.input = "";
+    if (c.client.empty()) {
+        ASSERT_TRUE(d.p[0].start([&] {
+            peerspec s = server;
+            s.cwd = d.dirs[0];
+            s.args.insert(s.args.begin(), {"-Y", "-l", d.line.name});
+            return s;
+        }()));
+        // serving, not still opening its line, which the close would fail
+        bool serving = false;
+        for (int waited = 0; waited < 20000 && !serving; waited += 10) {
+            serving = d.p[0].output().find("Entering server mode") != std::string::npos;
+            if (!serving)
+                usleep(10000);
+        }
+        ASSERT_TRUE(serving) << d.p[0].output();
+    } else {
+        client.args = c.client;
+        client.settings = c.clientsettings;
+        d.start(server, client);
+        ASSERT_TRUE(growing(d.dirs[c.waitside] + "/big.bin", 20000)) << d.p[0].output();
+        kill(d.p[1].pid, SIGKILL);
+        d.p[1].wait();
+    }
+    d.line.close();
+    EXPECT_EQ(d.p[0].wait(10000), c.status) << d.p[0].output();
+    EXPECT_NE(d.p[0].output().find("Palvex server done"), std::string::npos) << d.p[0].output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Server, DeadLine,
+    testing::Values(deadcase{"idle", "", {}, "", 0, 8},
+                    deadcase{"receiving", "", {"-i", "-s", "big.bin"}, "pktpause=5", 0, 4},
+                    deadcase{"sending", "pktpause=5", {"-i", "-g", "big.bin"}, "", 1, 2}),
+    [](const testing::TestParamInfo<deadcase> &i) { return std::string(i.param.what); });
+
+// Catches a server on standard input that spins once its input has ended:
+// the command, then the line, then the commands all end there.
+TEST(DeadStandardInput, ServerEndsWithIt)
+{
+    std::string out;
+    int st = runpiped({"-Y", "-l", "con"}, "server\n", out, 10000);
+    EXPECT_EQ(st, 8) << out;
+    EXPECT_NE(out.find("Palvex server done"), std::string::npos) << out;
 }

@@ -23,7 +23,8 @@
 static void state_reset()
 {
     int *off[] = {&server, &discardfile, &cxseen, &czseen, &rcvrefused, &ofn1exists, &binrestore,
-                  &fncrestore, &resendrcv, &xpktflag, &memsrc, &nakstate, &whatdoing, &outopen};
+                  &fncrestore, &resendrcv, &xpktflag, &memsrc, &nakstate, &whatdoing, &outopen,
+                  &ofnpeer};
     for (int *p : off)
         *p = 0;
     refusal = -1;

@@ -1,6 +1,7 @@
 // The transfer files: the receiver's open with its collision backup, the
 // close of a complete or incomplete file, the sender's open, and the
 // server's restriction to plain names.
+#include <cstdlib>
 #include <cstring>
 #include "xfiles_fixture.h"
 #include "cmd/logcmd.h"
@@ -240,4 +241,116 @@ TEST_F(TransferFiles, AttributesInTheDebugLog)
               std::string::npos) << log;
     EXPECT_NE(log.find(" blksize=-1\n"), std::string::npos);
     EXPECT_NE(log.find(" sysparam[]\n length=3000\n reply[]\n"), std::string::npos);
+}
+
+// Catches a cancel that moves the user's file to its backup name although
+// nothing is then written in its place.
+TEST_F(TransferFiles, CancelBeforeTheOpenLeavesTheFile)
+{
+    const struct {
+        const char *what;
+        int *flag;
+    } cases[] = {
+        {"file cancelled", &cxseen},
+        {"batch cancelled", &czseen},
+        {"file refused", &discardfile},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writefile("a.txt", "mine"));
+        remove("a.txt.~1~");
+        fncact = 2;
+        strcpy(ofn1, "a.txt");
+        strcpy(ofn2, "a.txt.~1~");
+        ofn1exists = 1;
+        xfattr a;
+        attrinit(&a);
+        *c.flag = 1;
+        EXPECT_EQ(opena("a.txt", &a), 1);
+        clsof(1);
+        *c.flag = 0;
+        EXPECT_EQ(getfile("a.txt"), "mine");
+        EXPECT_FALSE(exists("a.txt.~1~"));
+    }
+}
+
+// Catches a file cut short by an error that is logged as complete or
+// counted in the transaction's totals, on either side.
+TEST_F(TransferFiles, FileEndedByAnErrorCountsNowhere)
+{
+    const struct {
+        const char *what;
+        bool sending;
+        int keep;
+    } cases[] = {
+        {"sending", true, 1},
+        {"receiving, kept", false, 1},
+        {"receiving, discarded", false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        keepincomplete = c.keep;
+        totchars = 0;
+        filesfailed = 0;
+        ASSERT_TRUE(writefile("out.txt", "some text\n"));
+        remove("in");
+        std::string before = tlogtext();
+        xfattr a;
+        attrinit(&a);
+        if (c.sending) {
+            ASSERT_EQ(openi("out.txt"), 1);
+        } else {
+            strcpy(ofn1, "in");
+            ofn2[0] = '\0';
+            ASSERT_EQ(opena("in", &a), 1);
+            feed("partial");
+        }
+        filechars = 7;
+        clsfailed();
+        EXPECT_EQ(filesfailed, 1);
+        EXPECT_EQ(totchars, 0);
+        std::string added = tlogtext().substr(before.size());
+        EXPECT_EQ(added.find(" complete"), std::string::npos) << added;
+        EXPECT_EQ(zisopen(ZXINFN), 0);
+        EXPECT_EQ(zisopen(ZXOUTFN), 0);
+    }
+    // a file that did arrive still counts
+    totchars = 0;
+    filesfailed = 0;
+    strcpy(ofn1, "in");
+    xfattr a;
+    attrinit(&a);
+    remove("in");
+    ASSERT_EQ(opena("in", &a), 1);
+    feed("whole");
+    filechars = 5;
+    clsof(0);
+    EXPECT_EQ(totchars, 5);
+    EXPECT_EQ(filesfailed, 0);
+}
+
+// Catches a file the peer asked to have printed that is deleted although
+// it was never printed: here the print command cannot be found.
+TEST_F(TransferFiles, UnprintedFileIsKept)
+{
+    const char *oldpath = getenv("PATH");
+    std::string saved = oldpath ? oldpath : "";
+    setenv("PATH", dir.c_str(), 1);
+    strcpy(ofn1, "p.txt");
+    strcpy(filnam, "p.txt");
+    xfattr a{};
+    attrinit(&a);
+    static char disp[] = "P-o draft";
+    a.disposition.val = disp;
+    a.disposition.len = (int)strlen(disp);
+    ASSERT_EQ(opena("p.txt", &a), 1);
+    feed("to print\n");
+    int before = exitstatus;
+    EXPECT_EQ(reof("p.txt", &a), 0);
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(getfile("p.txt"), "to print\n");
+    EXPECT_EQ(success, 0);
+    EXPECT_NE(exitstatus & ACT_RECEIVE, 0);
+    exitstatus = before;
+    EXPECT_NE(tlogtext().find("Failure to print p.txt\n"), std::string::npos) << tlogtext();
 }
