@@ -43,28 +43,7 @@ double rawrate(const std::string &data)
     ptypair p;
     if (!p.open())
         return 0;
-    int m = p.master, s = p.slave;
-    auto t0 = benchclock::now();
-    std::thread w([&] {
-        size_t o = 0;
-        while (o < data.size()) {
-            ssize_t n = write(m, data.data() + o, std::min<size_t>(9024, data.size() - o));
-            if (n <= 0)
-                break;
-            o += (size_t)n;
-        }
-    });
-    size_t got = 0;
-    char buf[65536];
-    while (got < data.size()) {
-        ssize_t n = read(s, buf, sizeof buf);
-        if (n <= 0)
-            break;
-        got += (size_t)n;
-    }
-    w.join();
-    double secs = std::chrono::duration<double>(benchclock::now() - t0).count();
-    return got / secs / 1e6;
+    return copyrate(p.master, p.slave, data);
 }
 
 // The ceiling of any protocol that answers every packet: the encoded bytes
@@ -257,30 +236,19 @@ int main(int argc, char **argv)
     int pr = peermain(argc, argv);
     if (pr >= 0)
         return pr;
-    char self[4096];
-    ssize_t sl = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (sl <= 0)
+    benchargs a;
+    if (!benchstart(argc, argv, &a))
         return 1;
-    self[sl] = '\0';
-    char st[] = "/tmp/palvex-bench-XXXXXX", rt[] = "/tmp/palvex-bench-XXXXXX";
-    std::string sdir = mkdtemp(st), rdir = mkdtemp(rt);
+    const char *self = a.self;
+    const std::string &sdir = a.sdir, &rdir = a.rdir;
     if (argc > 1 && !strcmp(argv[1], "big"))
         return big(self, sdir, rdir);
-    size_t mb = argc > 1 ? (size_t)atoi(argv[1]) : 20;
-    size_t n = mb * 1000 * 1000;
-    const char *onlykind = argc > 2 && strcmp(argv[2], "all") ? argv[2] : nullptr;
-    const char *onlymode = argc > 3 && strcmp(argv[3], "all") ? argv[3] : nullptr;
-    int runs = argc > 4 ? atoi(argv[4]) : 1;
-    if (runs < 1)
-        runs = 1;
+    size_t n = a.mb * 1000 * 1000;
+    const char *onlykind = a.onlykind, *onlymode = a.onlymode;
     bool yard = yardstick();
 
-    printf("%zu MB over a pty pair; rate in MB/s of file data; send, recv, both: processor time "
-           "in ms per MB of file data;\n/yd: against sz -b -8 and rz%s", mb, yard ? "" : " (not installed: left out)");
-    if (runs > 1)
-        printf("; medians of %d runs, the ratios' lowest and highest", runs);
-    printf("\n");
-    printhead(runs, "  %raw  expand goal%  ack%");
+    printtitle("a pty pair", a, yard);
+    printhead(a.runs, "  %raw  expand goal%  ack%");
     for (const benchkind &k : benchkinds) {
         if (onlykind && strcmp(onlykind, k.name))
             continue;
@@ -289,16 +257,9 @@ int main(int argc, char **argv)
             return 1;
         double raw = rawrate(data);
         printf("%-7s %-9s %7.1f\n", k.name, "raw copy", raw);
-        // the runs of each program take turns, so a change in the machine's load falls on all
-        std::vector<xferrun> y;
-        std::vector<std::vector<xferrun>> pv(std::size(benchmodes));
-        for (int i = 0; i < runs; i++) {
-            if (yard)
-                y.push_back(yardrun(sdir, rdir, data));
-            for (size_t m = 0; m < std::size(benchmodes); m++)
-                if (!onlymode || !strcmp(onlymode, benchmodes[m].name))
-                    pv[m].push_back(transfer(self, benchmodes[m], k, sdir, rdir, &data));
-        }
+        auto runs = taketurns(a, yard, [&] { return yardrun(sdir, rdir, data); },
+                              [&](const benchmode &m) { return transfer(self, m, k, sdir, rdir, &data); });
+        const std::vector<xferrun> &y = runs[0];
         if (yard)
             printruns(k.name, "sz/rz", y, n, nullptr);
         for (size_t mi = 0; mi < std::size(benchmodes); mi++) {
@@ -306,7 +267,7 @@ int main(int argc, char **argv)
             if (onlymode && strcmp(onlymode, m.name))
                 continue;
             std::vector<double> rates;
-            for (const xferrun &r : pv[mi])
+            for (const xferrun &r : runs[1 + mi])
                 if (r.secs > 0)
                     rates.push_back(n / r.secs / 1e6);
             char extra[80] = "";
@@ -317,12 +278,9 @@ int main(int argc, char **argv)
                 snprintf(extra, sizeof extra, "  %4.0f%% %6.3f %4.0f%% %4.0f%%", 100 * rate / raw, exp,
                          100 * rate / (raw / exp), 100 * rate / acked);
             }
-            printruns(k.name, m.name, pv[mi], n, yard ? &y : nullptr, extra);
+            printruns(k.name, m.name, runs[1 + mi], n, yard ? &y : nullptr, extra);
         }
     }
-    unlink((sdir + "/f.dat").c_str());
-    unlink((rdir + "/f.dat").c_str());
-    rmdir(sdir.c_str());
-    rmdir(rdir.c_str());
+    benchend(a);
     return 0;
 }

@@ -77,29 +77,10 @@ double rawrate(const std::string &data)
     int a, b;
     if (!connection(&a, &b))
         return 0;
-    auto t0 = benchclock::now();
-    std::thread w([&] {
-        size_t o = 0;
-        while (o < data.size()) {
-            ssize_t n = write(a, data.data() + o, std::min<size_t>(9024, data.size() - o));
-            if (n <= 0)
-                break;
-            o += (size_t)n;
-        }
-    });
-    size_t got = 0;
-    char buf[65536];
-    while (got < data.size()) {
-        ssize_t n = read(b, buf, sizeof buf);
-        if (n <= 0)
-            break;
-        got += (size_t)n;
-    }
-    w.join();
-    double secs = std::chrono::duration<double>(benchclock::now() - t0).count();
+    double rate = copyrate(a, b, data);
     close(a);
     close(b);
-    return got / secs / 1e6;
+    return rate;
 }
 
 // Waits until what fd gives holds text (false at the end, or after ms).
@@ -189,28 +170,17 @@ int main(int argc, char **argv)
     int pr = peermain(argc, argv);
     if (pr >= 0)
         return pr;
-    char self[4096];
-    ssize_t sl = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (sl <= 0)
+    benchargs a;
+    if (!benchstart(argc, argv, &a))
         return 1;
-    self[sl] = '\0';
-    char st[] = "/tmp/palvex-bench-XXXXXX", rt[] = "/tmp/palvex-bench-XXXXXX";
-    std::string sdir = mkdtemp(st), rdir = mkdtemp(rt);
-    size_t mb = argc > 1 ? (size_t)atoi(argv[1]) : 20;
-    size_t n = mb * 1000 * 1000;
-    const char *onlykind = argc > 2 && strcmp(argv[2], "all") ? argv[2] : nullptr;
-    const char *onlymode = argc > 3 && strcmp(argv[3], "all") ? argv[3] : nullptr;
-    int runs = argc > 4 ? atoi(argv[4]) : 1;
-    if (runs < 1)
-        runs = 1;
+    const char *self = a.self;
+    const std::string &sdir = a.sdir, &rdir = a.rdir;
+    size_t n = a.mb * 1000 * 1000;
+    const char *onlykind = a.onlykind, *onlymode = a.onlymode;
     bool yard = yardstick();
 
-    printf("%zu MB over TCP on 127.0.0.1; rate in MB/s of file data; send, recv, both: processor time "
-           "in ms per MB of file data;\n/yd: against sz -b -8 and rz%s", mb, yard ? "" : " (not installed: left out)");
-    if (runs > 1)
-        printf("; medians of %d runs, the ratios' lowest and highest", runs);
-    printf("\n");
-    printhead(runs);
+    printtitle("TCP on 127.0.0.1", a, yard);
+    printhead(a.runs);
     for (const benchkind &k : benchkinds) {
         if (onlykind && strcmp(onlykind, k.name))
             continue;
@@ -218,25 +188,16 @@ int main(int argc, char **argv)
         if (!writefile(sdir + "/f.dat", data))
             return 1;
         printf("%-7s %-9s %7.1f\n", k.name, "raw copy", rawrate(data));
-        std::vector<xferrun> y;
-        std::vector<std::vector<xferrun>> pv(std::size(benchmodes));
-        for (int i = 0; i < runs; i++) {
-            if (yard)
-                y.push_back(yardrun(sdir, rdir, data));
-            for (size_t m = 0; m < std::size(benchmodes); m++)
-                if (!onlymode || !strcmp(onlymode, benchmodes[m].name))
-                    pv[m].push_back(transfer(self, benchmodes[m], k, sdir, rdir, data));
-        }
+        auto runs = taketurns(a, yard, [&] { return yardrun(sdir, rdir, data); },
+                              [&](const benchmode &m) { return transfer(self, m, k, sdir, rdir, data); });
+        const std::vector<xferrun> &y = runs[0];
         if (yard)
             printruns(k.name, "sz/rz", y, n, nullptr);
         // the best settings first
         for (int m = (int)std::size(benchmodes) - 1; m >= 0; m--)
             if (!onlymode || !strcmp(onlymode, benchmodes[m].name))
-                printruns(k.name, benchmodes[m].name, pv[m], n, yard ? &y : nullptr);
+                printruns(k.name, benchmodes[m].name, runs[1 + m], n, yard ? &y : nullptr);
     }
-    unlink((sdir + "/f.dat").c_str());
-    unlink((rdir + "/f.dat").c_str());
-    rmdir(sdir.c_str());
-    rmdir(rdir.c_str());
+    benchend(a);
     return 0;
 }

@@ -13,6 +13,13 @@
 //   yardstick()               true when sz and rz are installed
 //   perMB(cpu, bytes)         processor time in ms per MB of file data
 //   freshfile(dir)            the received file's path, with any earlier one gone
+//   copyrate(w, r, data)      data written into w and read back from r, in MB/s
+//   benchstart(argc, argv, &a)  the program's own path, two scratch folders and the
+//                             arguments MB KIND SETTING RUNS; false when that fails
+//   benchend(a)               the scratch folders and their files gone
+//   printtitle(over, a, yard) the first lines: what the figures are and over what line
+//   taketurns(a, yard, y, pl) the yardstick's runs (y()) and each setting's (pl(mode)), RUNS
+//                             of each in turn; [0] the yardstick's, then one per setting
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -26,6 +33,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -232,4 +240,91 @@ inline void printhead(int runs, const char *extra = "")
 {
     printf("%-7s %-9s %7s %7s %7s %7s  %7s %7s%s%s\n", "data", "run", "rate", "send", "recv", "both",
            "rate/yd", "cpu/yd", runs > 1 ? "  rate/yd   cpu/yd   " : "", extra);
+}
+
+inline double copyrate(int w, int r, const std::string &data)
+{
+    auto t0 = benchclock::now();
+    std::thread writer([&] {
+        size_t o = 0;
+        while (o < data.size()) {
+            ssize_t n = write(w, data.data() + o, std::min<size_t>(9024, data.size() - o));
+            if (n <= 0)
+                break;
+            o += (size_t)n;
+        }
+    });
+    size_t got = 0;
+    char buf[65536];
+    while (got < data.size()) {
+        ssize_t n = read(r, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got += (size_t)n;
+    }
+    writer.join();
+    double secs = std::chrono::duration<double>(benchclock::now() - t0).count();
+    return got / secs / 1e6;
+}
+
+struct benchargs {
+    char self[4096];
+    std::string sdir, rdir;
+    size_t mb = 20;
+    const char *onlykind = nullptr, *onlymode = nullptr;   // null: every one
+    int runs = 1;
+};
+
+inline bool benchstart(int argc, char **argv, benchargs *a)
+{
+    ssize_t sl = readlink("/proc/self/exe", a->self, sizeof a->self - 1);
+    if (sl <= 0)
+        return false;
+    a->self[sl] = '\0';
+    char st[] = "/tmp/palvex-bench-XXXXXX", rt[] = "/tmp/palvex-bench-XXXXXX";
+    if (!mkdtemp(st) || !mkdtemp(rt))
+        return false;
+    a->sdir = st;
+    a->rdir = rt;
+    if (argc > 1)
+        a->mb = (size_t)atoi(argv[1]);
+    a->onlykind = argc > 2 && strcmp(argv[2], "all") ? argv[2] : nullptr;
+    a->onlymode = argc > 3 && strcmp(argv[3], "all") ? argv[3] : nullptr;
+    a->runs = argc > 4 ? atoi(argv[4]) : 1;
+    if (a->runs < 1)
+        a->runs = 1;
+    return true;
+}
+
+inline void benchend(const benchargs &a)
+{
+    unlink((a.sdir + "/f.dat").c_str());
+    unlink((a.rdir + "/f.dat").c_str());
+    rmdir(a.sdir.c_str());
+    rmdir(a.rdir.c_str());
+}
+
+inline void printtitle(const char *over, const benchargs &a, bool yard)
+{
+    printf("%zu MB over %s; rate in MB/s of file data; send, recv, both: processor time "
+           "in ms per MB of file data;\n/yd: against sz -b -8 and rz%s",
+           a.mb, over, yard ? "" : " (not installed: left out)");
+    if (a.runs > 1)
+        printf("; medians of %d runs, the ratios' lowest and highest", a.runs);
+    printf("\n");
+}
+
+// The programs take turns, so a change in the machine's load falls on all.
+template <class Y, class P>
+std::vector<std::vector<xferrun>> taketurns(const benchargs &a, bool yard, Y y, P pl)
+{
+    std::vector<std::vector<xferrun>> runs(1 + std::size(benchmodes));
+    for (int i = 0; i < a.runs; i++) {
+        if (yard)
+            runs[0].push_back(y());
+        for (size_t m = 0; m < std::size(benchmodes); m++)
+            if (!a.onlymode || !strcmp(a.onlymode, benchmodes[m].name))
+                runs[1 + m].push_back(pl(benchmodes[m]));
+    }
+    return runs;
 }
