@@ -91,7 +91,7 @@ template <int (*F)()> static int noarg(int)
 constexpr cmdrow cmdrows[] = {
     {XXBYE, dobyecmd, AC_FREE},            {XXCLE, doclearcmd, AC_FREE},
     {XXCLO, doclosecmd, AC_FREE},          {XXCON, doconnectcmd, AC_FREE},
-    {XXCPY, noarg<docopy>, AC_FILES},      {XXCWD, noarg<dochdir>, AC_FREE},
+    {XXCPY, noarg<docopy>, AC_FILES},      {XXCWD, noarg<dochdir>, AC_FILES},
     {XXDEF, dodef, AC_FREE},               {XXDEL, noarg<dodelete>, AC_FILES},
     {XXDIR, noarg<dodir>, AC_SHELL},       {XXDIS, doenablecmd, AC_FILES},
     {XXECH, doechocmd, AC_FREE},           {XXEXI, doexitcmd, AC_FREE},
@@ -105,10 +105,10 @@ constexpr cmdrow cmdrows[] = {
     {XXSER, doservercmd, AC_FILES},        {XXSET, dosetcmd, AC_SET},
     {XXSHE, doruncmd, AC_SHELL},           {XXSHO, doshowcmd, AC_FREE},
     {XXSPA, dospacecmd, AC_FREE},          {XXSTA, noarg<dostatistics>, AC_FREE},
-    {XXTAK, dotakecmd, AC_FREE},           {XXTRA, dotransmitcmd, AC_LINE},
+    {XXTAK, dotakecmd, AC_FILES},          {XXTRA, dotransmitcmd, AC_LINE},
     {XXTYP, dotypecmd, AC_SHELL},          {XXWHO, dowhocmd, AC_SHELL},
-    {XXDIAL, dodial, AC_FREE},             {XXSCRI, doscriptcmd, AC_LINE},
-    {XXCOM, docommentcmd, AC_FREE},        {XXHAN, dohangupcmd, AC_FREE},
+    {XXDIAL, dodial, AC_LINE},             {XXSCRI, doscriptcmd, AC_LINE},
+    {XXCOM, docommentcmd, AC_FREE},        {XXHAN, dohangupcmd, AC_LINE},
     {XXXLA, dotranslatecmd, AC_FILES},     {XXIF, doif, AC_FREE},
     {XXLBL, dolabelcmd, AC_FREE},          {XXGOTO, dogotocmd, AC_FREE},
     {XXEND, doendcmd, AC_FREE},            {XXSTO, doendcmd, AC_FREE},
@@ -124,9 +124,9 @@ constexpr cmdrow cmdrows[] = {
     {XXFOR, noarg<dofor>, AC_FREE},        {XXWHI, doif, AC_FREE},
     {XXXIF, doif, AC_FREE},                {XXSUS, dosuspendcmd, AC_FREE},
     {XXERR, doepacketcmd, AC_FREE},        {XXMSE, domsendcmd, AC_FILES},
-    {XXBUG, noarg<dobug>, AC_FREE},        {XXRED, dodial, AC_FREE},
+    {XXBUG, noarg<dobug>, AC_FREE},        {XXRED, dodial, AC_LINE},
     {XXGTA, doxargscmd, AC_FREE},          {XXPTA, doxargscmd, AC_FREE},
-    {XXGOK, doask, AC_FREE},               {XXTEL, dotelnetcmd, AC_FREE},
+    {XXGOK, doask, AC_FREE},               {XXTEL, dotelnetcmd, AC_LINE},
     {XXASX, dodef, AC_FREE},               {XXDFX, dodef, AC_FREE},
     {XXPNG, noarg<doping>, AC_SHELL},      {XXINT, dohelptextcmd, AC_FREE},
     {XXCHK, noarg<docheck>, AC_FREE},      {XXMSL, dopause, AC_FREE},
@@ -302,10 +302,10 @@ static int abbrevof(const char *w, const char *const *keywords)
     return 0;
 }
 
-// The SET items that name a file the program then writes.
-static int setwritesfile(char *word)
+// The SET items that name a file the program then writes, or another line.
+static int setrefused(char *word)
 {
-    static const char *const items[] = {"debug", "printer"};
+    static const char *const items[] = {"debug", "printer", "line", "port", "host"};
     int v = kwlookup(settab, word, nsettab, nullptr);
     for (const char *item : items)
         if (v >= 0 && v == kwexact(settab, item, nsettab))
@@ -314,15 +314,15 @@ static int setwritesfile(char *word)
 }
 
 // Under the guard OPEN may only open a file for reading, WRITE only write
-// to the screen or the error output, and SET not name a file to write: the
-// first word must say so.
+// to the screen or the error output, and SET not name a file to write or
+// another line: the first word must say so.
 static int apcwordrefused(const cmdrow &r)
 {
     static const char *const readonly[] = {"read", nullptr};
     static const char *const shown[] = {"screen", "error", "sys$output", nullptr};
     char val[ATMBL];
     apcfirstword(val, sizeof val);
-    if (r.apc == AC_SET ? !setwritesfile(val) : abbrevof(val, r.apc == AC_OPEN ? readonly : shown))
+    if (r.apc == AC_SET ? !setrefused(val) : abbrevof(val, r.apc == AC_OPEN ? readonly : shown))
         return 0;
     debug(F110, "docmd APC first word", val, 0);
     return 1;

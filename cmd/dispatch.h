@@ -52,11 +52,11 @@ enum {
 enum apcclass {
     AC_FREE = 1,    // harmless: it runs
     AC_SHELL,       // runs another program or the command processor
-    AC_FILES,       // writes, deletes, transfers or serves files
-    AC_LINE,        // sends text or files of its choosing on the line
+    AC_FILES,       // reads, writes, deletes, transfers or serves files, or changes directory
+    AC_LINE,        // sends text or files of its choosing on the line, or changes the line
     AC_OPEN,        // OPEN: refused unless it opens a file for reading
     AC_WRITE,       // WRITE: refused unless it writes to the screen or the error output
-    AC_SET,         // SET: refused for the items that name a file to write (DEBUG, PRINTER)
+    AC_SET,         // SET: refused for the items that name a file to write or a line
 };
 
 struct cmdrow {

@@ -254,7 +254,7 @@ int gsetgr = 1;
 int gsetcur = 0;
 int singleshift = -1;
 int tt_bell = 1;
-int apc_setting = 1;
+int apc_setting = 0;
 int apc_running = 0;
 
 

@@ -82,6 +82,13 @@ int os2_nettchk()
     return nettypesel == NT_TCPIP ? -1 : 0;
 }
 
+int os2_netinready()
+{
+    if (nettypesel == NT_TCPIP)
+        return netinready();
+    return netibp < netibn ? netibn - netibp : 0;
+}
+
 int os2_nettoc(int c)
 {
     const netops *t = sel();

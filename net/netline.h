@@ -13,6 +13,7 @@
 //                         has no such buffer (its bytes then come through os2_netinc)
 //   os2_netskip(n)        n bytes of that span are taken
 //   os2_nettchk()         bytes waiting, or the type's negative result
+//   os2_netinready()      bytes already read ahead: os2_netinc hands them out at once
 //   os2_nettoc(c)         send one byte; 0 sent, negative on failure
 //   os2_nettol(buf, n)    send n bytes; the count sent, negative on failure
 //   os2_netbreak()        send a break; 0 or 1 done, -1 failed
@@ -56,6 +57,7 @@ int os2_netinc(int timo);
 int os2_netspan(const unsigned char **p);
 void os2_netskip(int n);
 int os2_nettchk();
+int os2_netinready();
 int os2_nettoc(int c);
 int os2_nettol(const char *buf, int n);
 int os2_netbreak();

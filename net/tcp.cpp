@@ -367,6 +367,11 @@ int nettchk()
     return ttibn + count;
 }
 
+int netinready()
+{
+    return ttibn;
+}
+
 // The connection is gone: a server waits for its next caller.
 static int lost()
 {

@@ -14,6 +14,7 @@
 //                                  -1 as netinc(0)
 //   netskip(n)                     n bytes of that span are taken
 //   nettchk()                      bytes waiting (buffer and socket), -1 connection gone
+//   netinready()                   bytes in the buffer only: no system call
 //   nettoc(c), nettol(buf, n)      send; 0 / the count sent, -1 failed, -2 no TCP connection
 //   netflui()                      drop what is buffered and waiting; 0
 //   ttbufr()                       refill the buffer; its count, -1 nothing (a server whose
@@ -35,6 +36,7 @@ int netinc(int timo);
 int netspan(const unsigned char **p);
 void netskip(int n);
 int nettchk();
+int netinready();
 int nettoc(int c);
 int nettol(const char *buf, int n);
 int netflui();

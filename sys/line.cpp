@@ -390,6 +390,13 @@ int ttinspan(const unsigned char **p)
     return rdlen - rdidx;
 }
 
+int ttinready()
+{
+    if (netline())
+        return netheld + os2_netinready();
+    return ttyfd == -1 ? 0 : rdlen - rdidx;
+}
+
 void ttinskip(int n)
 {
     if (netline()) {

@@ -39,6 +39,7 @@
 //                         time-out when empty: their count, -1 as ttinc; a network line hands
 //                         over one byte at a time
 //   ttinskip(n)           n bytes of that span are taken
+//   ttinready()           bytes that ttinc hands out without waiting or a system call
 //   ttmsecs(timo)         a ttinc time-out as milliseconds, -1 without limit
 //   ttlost()              1 once a read found the line closed or hung up, or a read or write
 //                         failed (a time-out is no such failure); the next ttopen clears it
@@ -93,6 +94,7 @@ int ttreadn(int n, char *buf);
 int rdch();
 int ttinspan(const unsigned char **p);
 void ttinskip(int n);
+int ttinready();
 long ttmsecs(int timo);
 int ttlost();
 

@@ -147,8 +147,11 @@ static void blankline(videoline *l, viocell blank)
 {
     l->width = (uint8_t)vscrn_cols;
     l->lineattr = 0;
-    for (int i = 0; i < VSCRN_LINECELLS; i++)
-        l->cells[i] = blank;
+    // Every line the host scrolls in is blanked: a few doubling block copies, not 255 stores.
+    l->cells[0] = blank;
+    for (int n = 1; n < VSCRN_LINECELLS; n *= 2)
+        memcpy(&l->cells[n], l->cells,
+               sizeof(viocell) * (size_t)(n < VSCRN_LINECELLS - n ? n : VSCRN_LINECELLS - n));
     memset(l->vt_char_attrs, 0, VSCRN_LINECELLS);
 }
 

@@ -90,18 +90,18 @@ TEST(CommandRows, EachCommandHasTheClassItMustHave)
         {AC_SHELL, {"directory", "print", "push", "type", "who", "ping", "redirect", "rexx"}},
         {AC_FILES, {"copy", "delete", "disable", "enable", "get", "log", "mail", "receive",
                     "rename", "send", "server", "translate", "msend", "resend", "psend", "move",
-                    "mmove"}},
-        {AC_LINE, {"output", "transmit", "script", "apc"}},
+                    "mmove", "cd", "take"}},
+        {AC_LINE, {"output", "transmit", "script", "apc", "dial", "redial", "hangup", "telnet"}},
         {AC_OPEN, {"open"}},
         {AC_WRITE, {"write", "write-line"}},
         {AC_SET, {"set"}},
-        {AC_FREE, {"bye", "clear", "close", "connect", "cd", "define", "echo", "exit", "finish",
+        {AC_FREE, {"bye", "clear", "close", "connect", "define", "echo", "exit", "finish",
                    "help", "input", "pause", "quit", "remote", "show", "space",
-                   "statistics", "take", "dial", "comment", "hangup", "if", ":", "goto", "end",
+                   "statistics", "comment", "if", ":", "goto", "end",
                    "stop", "do", "pwd", "test", "ask", "askq", "assign", "reinput", "increment",
                    "decrement", "else", "wait", "version", "return", "read", "declare",
-                   "for", "while", "xif", "z", "e-packet", "bug", "redial", "_getargs",
-                   "_putargs", "getok", "telnet", "_assign", "_define", "introduction", "check",
+                   "for", "while", "xif", "z", "e-packet", "bug", "_getargs",
+                   "_putargs", "getok", "_assign", "_define", "introduction", "check",
                    "msleep", "news", "minput", "getc", "evaluate", "forward",
                    "updates", "beep"}},
     };
@@ -161,8 +161,8 @@ struct ApcGuard : ::testing::Test {
 };
 
 // Catches a command that a host may not run slipping past the guard:
-// everything that runs a program, writes or receives files, sends data or
-// serves the host.
+// everything that runs a program, reads, writes or receives files, changes
+// directory, sends data, changes the line or serves the host.
 TEST_F(ApcGuard, RefusesCommandsThatRunProgramsOrWriteFiles)
 {
     const char *refused[] = {
@@ -178,7 +178,9 @@ TEST_F(ApcGuard, RefusesCommandsThatRunProgramsOrWriteFiles)
         "open write f",   "open append f",   "open !write cat", "open !read ls",
         "write file x",   "write-line debug-log x", "write session-log x",
         "writeln transaction-log x", "write \\fupper(f) x", "set debug on", "set printer x",
-        "set prin x",
+        "set prin x",     "take debug.log",  "cd /",           "cwd /",
+        "dial 5551234",   "redial",          "hangup",         "telnet localhost",
+        "set line /dev/null", "set port /dev/null", "set host localhost",
     };
     for (const char *cmd : refused) {
         SCOPED_TRACE(cmd);

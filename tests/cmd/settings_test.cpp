@@ -19,7 +19,7 @@ TEST(Settings, DefaultsComeBack)
         {&bctr, 1},        {&retrylimit, 10}, {&myrptq, '~'},    {&ebqstate, -1},
         {&rtimo, 7},       {&spsizuser, 90},  {&atcapr, 1},      {&en_fin, 1},
         {&attr_sysinfo_out, 1}, {&binary, 0}, {&fncact, 2},      {&lblfeatures, 0x47},
-        {&tt_bell, 1},     {&apc_setting, 1},
+        {&tt_bell, 1},     {&apc_setting, 0},
     };
     for (const auto &c : ints)
         *c.var = 12345;
