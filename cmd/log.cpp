@@ -29,10 +29,8 @@ int tralogon = 0;
 
 static char *debugbuf = nullptr;
 
-void debug(int code, const char *s1, const char *s2, int64_t n)
+static void debugrecord(int code, const char *s1, const char *s2, int64_t n)
 {
-    if (!debuglogon)
-        return;
     if (!debugbuf && !(debugbuf = (char *)malloc(DEBUGBUFSIZ))) {
         debuglogon = 0;
         return;
@@ -77,6 +75,17 @@ void debug(int code, const char *s1, const char *s2, int64_t n)
     r = zputstr(ZDEBUGFN, b);
     if (r < 0)
         debuglogon = 0;
+}
+
+// The keyboard thread logs too: one record at a time, into the one buffer.
+void debug(int code, const char *s1, const char *s2, int64_t n)
+{
+    if (!debuglogon)
+        return;
+    zdebuglock();
+    if (debuglogon)
+        debugrecord(code, s1, s2, n);
+    zdebugunlock();
 }
 
 int tlog(int code, const char *s1, const char *s2, int64_t n)
