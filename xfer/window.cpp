@@ -243,8 +243,15 @@ static int recvside()
         if (type == 'Q') {
             pktdamaged++;
             numerrs++;
+            // Look no further than one past the highest packet here: the
+            // sender cannot have sent more, and with a wide window a NAK past
+            // its window reads to it as one for the window before (fatal).
+            int top = 0;
+            for (int k = 0; k < wslots; k++)
+                if (rseqtbl[seqadd(winlo, k)] >= 0)
+                    top = k + 1;
             int n = -1;
-            for (int k = 0; k < wslots; k++) {
+            for (int k = 0; k <= top && k < wslots; k++) {
                 if (nevernaked(seqadd(winlo, k))) {
                     n = seqadd(winlo, k);
                     break;

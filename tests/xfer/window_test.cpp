@@ -155,6 +155,26 @@ TEST_F(Receiving, DamagedPacketNaksTheFirstMissingOne)
     EXPECT_EQ(pktdamaged, 1);
 }
 
+// A wide window's sender may still be short of our window's top after lost
+// ACKs; a NAK past what it has sent reads to it as one of the window before.
+TEST_F(Receiving, DamagedPacketsNakNoFurtherThanWhatArrived)
+{
+    std::string bad = frame('D', 0, "zero");
+    bad[5] ^= 2;
+    for (int i = 0; i < 3; i++)
+        line.put(bad);
+    line.put(frame('D', 1, "one"));
+    line.put(bad);
+    line.put(frame('D', 0, "zero"));
+    EXPECT_EQ(input(), 'D');
+    EXPECT_EQ(rsn, 0);
+    EXPECT_EQ(sent(), "N0");
+    EXPECT_EQ(sent(), "N0");
+    EXPECT_EQ(sent(), "N0");
+    EXPECT_EQ(sent(), "N2");   // 1 is here, so 2 may have been sent
+    EXPECT_EQ(pktdamaged, 4);
+}
+
 TEST_F(Receiving, SendInitAckRebuiltWhenLost)
 {
     // our ACK of the S packet carried our parameters: a repeated S gets them again
