@@ -174,7 +174,12 @@ TEST(Output, FailedSendIsAnError)
     h.host.rules = {{"go", "", 0, true}};
     h.run({"set input echo off", "output go\\13", "input 1 never", "output more",
            "if failure echo failed"});
-    EXPECT_EQ(outlines(h.r.out), (std::vector<std::string>{"OUTPUT error", "failed"})) << h.r.out;
+    // INPUT only gives the host time to hang up; when the hangup comes first, INPUT
+    // itself cannot condition the line, and says so.
+    std::vector<std::string> lines = outlines(h.r.out);
+    if (!lines.empty() && lines[0] == "?Can't condition line for INPUT")
+        lines.erase(lines.begin());
+    EXPECT_EQ(lines, (std::vector<std::string>{"OUTPUT error", "failed"})) << h.r.out;
 }
 
 // Catches WAIT that does not end as soon as the signals named are on, or
