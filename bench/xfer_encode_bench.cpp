@@ -1,56 +1,85 @@
-// Throughput of the data-field encoder and decoder over packets of the
-// longest length, with 8th-bit prefixing and repeat counts on.
+// Throughput of the data-field encoder and decoder as a transfer uses them:
+// packets of the longest length filled from a file (the bulk path) and
+// decoded into a file (the raw path), for random bytes and text, on an 8-bit
+// line (control prefixes and repeat counts) and with 8th-bit prefixing.
+//
+//   bench_xfer_encode_bench [MB]   8 MB by default; each figure the fastest of five rounds
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
+#include <vector>
 #include "cmd/settings.h"
+#include "harness/filedata.h"
+#include "harness/fileio.h"
+#include "sys/files/files.h"
 #include "xfer/buffers.h"
 #include "xfer/encode.h"
 #include "xfer/params.h"
 
-static std::string decoded;
-static int keep(int c)
+using clk = std::chrono::steady_clock;
+
+static double since(clk::time_point t)
 {
-    decoded += (char)c;
-    return 0;
+    return std::chrono::duration<double>(clk::now() - t).count();
 }
 
-int main()
+int main(int argc, char **argv)
 {
-    if (inibufs(90500, 90500) < 0 || tinit() < 0)
+    size_t n = (argc > 1 ? (size_t)atoi(argv[1]) : 8) * 1000 * 1000;
+    char dir[] = "/tmp/palvex-encbench-XXXXXX";
+    if (!mkdtemp(dir))
         return 1;
-    spsiz = 9024;
-    lpcapu = 1;
-    ebqflg = 1;
-    rptflg = 1;
-    binary = 1;
-    std::string text;
-    unsigned x = 1;
-    while (text.size() < (8u << 20)) {
-        x = x * 1103515245u + 12345u;
-        int c = (int)((x >> 16) & 0xFF);
-        text.append(c % 7 == 0 ? 5 : 1, (char)(c ? c : 'a'));
+    std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out";
+    if (inibufs(289000, 289000) < 0 || tinit() < 0)
+        return 1;
+    printf("%-7s %-8s %9s %9s  (MB/s of file data, packets of 9024)\n", "data", "prefixes", "encode", "decode");
+    int bad = 0;
+    for (int text = 0; text < 2; text++) {
+        std::string data = text ? textlines(n, 7) : randombytes(n, 7);
+        if (!writefile(in, data))
+            return 1;
+        for (int eb = 0; eb < 2; eb++) {
+            setdefaults();
+            if (tinit() < 0)
+                return 1;
+            binary = 1;
+            spsiz = 9024;
+            lpcapu = 1;
+            rptflg = 1;
+            ebqflg = eb;
+            // the fastest of five rounds: the machine's other work only ever slows one down
+            std::vector<std::string> pkts;
+            double enc = 1e9, dec = 1e9;
+            for (int round = 0; round < 5; round++) {
+                pkts.clear();
+                auto t0 = clk::now();
+                if (zopeni(ZXINFN, in.c_str()) != 1)
+                    return 1;
+                getstate = 1;
+                int k;
+                while ((k = getpkt(spsiz, 1)) > 0)
+                    pkts.emplace_back(encdata, (size_t)k);
+                zclosefn(ZXINFN);
+                enc = std::min(enc, since(t0));
+                if (zopeno(ZXOUTFN, out.c_str(), nullptr, nullptr) != 1)
+                    return 1;
+                t0 = clk::now();
+                for (const auto &p : pkts)
+                    pktdecode(p.c_str(), putfil, 1);
+                zclosefn(ZXOUTFN);
+                dec = std::min(dec, since(t0));
+            }
+            bool same = readfile(out) == data;
+            bad |= !same;
+            printf("%-7s %-8s %9.1f %9.1f%s\n", text ? "text" : "random", eb ? "8th-bit" : "8-bit", n / enc / 1e6,
+                   n / dec / 1e6, same ? "" : "  DIFFERENT");
+        }
     }
-    std::string packets;
-    auto t0 = std::chrono::steady_clock::now();
-    memsrc = 1;
-    memptr = text.c_str();
-    getstate = 1;
-    int n, count = 0;
-    while ((n = getpkt(spsiz, 1)) > 0) {
-        packets.append(encdata, (size_t)n);
-        packets += '\0';
-        count++;
-    }
-    auto t1 = std::chrono::steady_clock::now();
-    decoded.reserve(text.size());
-    for (size_t at = 0; at < packets.size(); at = packets.find('\0', at) + 1)
-        pktdecode(packets.c_str() + at, keep, 1);
-    auto t2 = std::chrono::steady_clock::now();
-    double mb = text.size() / 1048576.0;
-    double enc = std::chrono::duration<double>(t1 - t0).count();
-    double dec = std::chrono::duration<double>(t2 - t1).count();
-    printf("encode: %.1f MB/s (%d packets)\ndecode: %.1f MB/s (%s)\n", mb / enc, count, mb / dec,
-           decoded == text ? "same bytes" : "DIFFERENT");
-    return decoded == text ? 0 : 1;
+    unlink(in.c_str());
+    unlink(out.c_str());
+    rmdir(dir);
+    return bad;
 }

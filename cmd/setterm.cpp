@@ -17,7 +17,7 @@ enum {
     TT_CURS = 7, TT_ARROW = 8, TT_KPAD = 9, TT_WRAP = 10, TT_CRD = 11, TT_ANSWB = 12,
     TT_SCRB = 13, TT_APC = 14, TT_BELL = 15, TT_DEBUG = 16, TT_ROLL = 17, TT_CTS = 18,
     TT_CPAGE = 19, TT_PACING = 21, TT_MOUSE = 22, TT_HEIGHT = 23, TT_WIDTH = 24, TT_UPD = 25,
-    TT_FONT = 26
+    TT_FONT = 26, TT_HPRINT = 27
 };
 
 static const kwentry trmtab[] = {
@@ -25,13 +25,14 @@ static const kwentry trmtab[] = {
     {"bell", TT_BELL, 1},         {"bytesize", TT_BYTE, 0},     {"character-set", TT_CSET, 0},
     {"code-page", TT_CPAGE, 0},   {"color", TT_COLR, 0},        {"cr-display", TT_CRD, 0},
     {"cursor", TT_CURS, 0},       {"debug", TT_DEBUG, 0},       {"echo", TT_ECHO, 0},
-    {"font", TT_FONT, 0},         {"height", TT_HEIGHT, 0},     {"keypad-mode", TT_KPAD, 0},
+    {"font", TT_FONT, 0},         {"height", TT_HEIGHT, 0},     {"host-print", TT_HPRINT, 0},
+    {"keypad-mode", TT_KPAD, 0},
     {"locking-shift", TT_LCKS, 0}, {"mouse", TT_MOUSE, 1},      {"newline-mode", TT_NEWL, 0},
     {"output-pacing", TT_PACING, 0}, {"roll-mode", TT_ROLL, 0}, {"screen-update", TT_UPD, 0},
     {"scrollback", TT_SCRB, 0},   {"transmit-timeout", TT_CTS, 0}, {"type", TT_TYPE, 0},
     {"width", TT_WIDTH, 0},       {"wrap", TT_WRAP, 0},
 };
-static_assert(sizeof trmtab / sizeof trmtab[0] == 26, "SET TERMINAL has 26 keywords");
+static_assert(sizeof trmtab / sizeof trmtab[0] == 27, "SET TERMINAL has 27 keywords");
 
 const kwentry colortab[] = {
     {"black", 0, 0},   {"blue", 1, 0},    {"brown", 6, 0},     {"cyan", 3, 0},
@@ -339,6 +340,7 @@ int setterm()
     case TT_NEWL: return setonoff(&termnlmode);
     case TT_WRAP: return setonoff(&tt_wrap);
     case TT_MOUSE: return setonoff(&tt_mouse);
+    case TT_HPRINT: return setonoff(&tt_hostprint);
     case TT_PACING:
         return setnumber("Pause between sending each character during CONNECT, milliseconds", "-1", 10000,
                        &outpacing);

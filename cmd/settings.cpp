@@ -234,6 +234,7 @@ int tt_roll = 1;
 int tt_ctstmo = 5;
 int outpacing = 0;
 int tt_mouse = 1;
+int tt_hostprint = 1;
 int tt_rows = 24;
 int tt_cols = 80;
 int vscrn_resize = 0;
@@ -317,7 +318,7 @@ constexpr kept keptsettings[] = {
     KEEP(colorunder), KEEP(colorstatus), KEEP(colorhelp), KEEP(colorselect), KEEP(colorborder),
     KEEP(cursortype), KEEP(arrowmode), KEEP(keypadmode), KEEP(tt_wrap), KEEP(tt_scrollback),
     KEEP(answerback), KEEP(tt_roll), KEEP(tt_ctstmo), KEEP(outpacing), KEEP(tt_mouse),
-    KEEP(tt_rows), KEEP(tt_cols), KEEP(vscrn_resize), KEEP(scrupdset), KEEP(scrupdmode),
+    KEEP(tt_hostprint), KEEP(tt_rows), KEEP(tt_cols), KEEP(vscrn_resize), KEEP(scrupdset), KEEP(scrupdmode),
     KEEP(tt_updfreq), KEEP(fontcp), KEEP(tt_bell), KEEP(apc_setting),
 };
 #undef KEEP

@@ -231,6 +231,7 @@ extern int tt_roll;          // scrollback mode: 1 insert (new lines return to t
 extern int tt_ctstmo;        // seconds CTS may stay off before a CONNECT write gives up
 extern int outpacing;        // milliseconds between characters sent during CONNECT
 extern int tt_mouse;         // the mouse is used during CONNECT
+extern int tt_hostprint;     // the host's print controls may start printing (SET TERMINAL HOST-PRINT)
 extern int tt_rows;          // terminal screen height without the status line, -1 unknown
 extern int tt_cols;          // its width, -1 unknown
 extern int vscrn_resize;     // the virtual screen is resized at the next CONNECT

@@ -63,6 +63,17 @@ int os2_netinc(int timo)
     return t ? t->inc(timo) : -1;
 }
 
+int os2_netspan(const unsigned char **p)
+{
+    return sel() == &tcpops ? netspan(p) : 0;
+}
+
+void os2_netskip(int n)
+{
+    if (sel() == &tcpops)
+        netskip(n);
+}
+
 int os2_nettchk()
 {
     const netops *t = sel();

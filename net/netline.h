@@ -8,6 +8,10 @@
 //   os2_netclos()         close it; 0 when nothing is open
 //   os2_netinc(timo)      next byte; -1 time-out or error, -2 closed by the peer, -3 session
 //                         ended; timo > 0 seconds, 0 no limit, < 0 hundredths
+//   os2_netspan(&p)       the connection's unread buffered bytes, refilled without time-out
+//                         when empty: their count, -1 as os2_netinc; 0 when the type
+//                         has no such buffer (its bytes then come through os2_netinc)
+//   os2_netskip(n)        n bytes of that span are taken
 //   os2_nettchk()         bytes waiting, or the type's negative result
 //   os2_netinready()      bytes already read ahead: os2_netinc hands them out at once
 //   os2_nettoc(c)         send one byte; 0 sent, negative on failure
@@ -50,6 +54,8 @@ extern int netibp;           // next unread one; empty when netibp >= netibn
 int os2_netopen(char *name, int *lcl, int type);
 int os2_netclos();
 int os2_netinc(int timo);
+int os2_netspan(const unsigned char **p);
+void os2_netskip(int n);
 int os2_nettchk();
 int os2_netinready();
 int os2_nettoc(int c);

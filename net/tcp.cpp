@@ -454,6 +454,27 @@ int netinc(int timo)
     return (unsigned char)ttibuf[ttibp++];
 }
 
+// The packet reader takes the buffer a run at a time, not through netinc
+// byte by byte.
+int netspan(const unsigned char **p)
+{
+    while (ttibn == 0) {
+        int r = ttbufr();
+        if (r < 0) {
+            debug(F101, "netspan read failed", "", r);
+            return r;   // -2: the connection is gone
+        }
+    }
+    *p = (const unsigned char *)ttibuf + ttibp;
+    return ttibn;
+}
+
+void netskip(int n)
+{
+    ttibp += n;
+    ttibn -= n;
+}
+
 // One send of what the socket takes now, waiting while it takes nothing.
 static int sendsome(const char *buf, int n, const char *what)
 {

@@ -9,6 +9,10 @@
 //   tcpsrv_open(name, &lcl, type)  wait for the next caller; 0, -1
 //   netclos()                      close the connection; the close result, 0 when none
 //   netinc(timo)                   next byte, -1 time-out or failure
+//   netspan(&p)                    the unread bytes of the buffer, refilled without time-out
+//                                  when empty: their count, -2 when the connection is gone,
+//                                  -1 as netinc(0)
+//   netskip(n)                     n bytes of that span are taken
 //   nettchk()                      bytes waiting (buffer and socket), -1 connection gone
 //   netinready()                   bytes in the buffer only: no system call
 //   nettoc(c), nettol(buf, n)      send; 0 / the count sent, -1 failed, -2 no TCP connection
@@ -29,6 +33,8 @@ int netopen(char *name, int *lcl, int nett);
 int tcpsrv_open(char *name, int *lcl, int nett);
 int netclos();
 int netinc(int timo);
+int netspan(const unsigned char **p);
+void netskip(int n);
 int nettchk();
 int netinready();
 int nettoc(int c);

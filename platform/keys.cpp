@@ -2,8 +2,10 @@
 
 #include <cstddef>
 
+#include "platform/mouse.h"
+
 // Decoder states.
-enum { S_GROUND, S_ESC, S_CSI, S_SS3, S_CSIBRACKET, S_UTF8, S_SAME = 0xFF };
+enum { S_GROUND, S_ESC, S_CSI, S_SS3, S_CSIBRACKET, S_UTF8, S_X10MOUSE, S_SAME = 0xFF };
 
 // What a byte does in a state.
 enum {
@@ -18,6 +20,7 @@ enum {
     A_LINUXF,     // the console's F1-F5: CSI [ A..E
     A_UTF8CONT,
     A_ABORT,      // the sequence is broken: it goes on as typed, the byte starts afresh
+    A_X10BYTE,    // one of the three bytes of an old-style mouse report (CSI M b x y)
 };
 
 struct keytrans {
@@ -65,6 +68,10 @@ static const keytrans utf8_table[] = {
     {0xC0, 0xFF, A_ABORT, S_GROUND},
 };
 
+static const keytrans x10_table[] = {
+    {0x00, 0xFF, A_X10BYTE, S_SAME},
+};
+
 struct statetable {
     const keytrans *t;
     size_t n;
@@ -73,7 +80,7 @@ struct statetable {
 #define TABLE(x) {x, sizeof x / sizeof x[0]}
 static const statetable states[] = {
     TABLE(ground_table), TABLE(esc_table), TABLE(seq_table),
-    TABLE(seq_table), TABLE(csibracket_table), TABLE(utf8_table),
+    TABLE(seq_table), TABLE(csibracket_table), TABLE(utf8_table), TABLE(x10_table),
 };
 
 // A special key's code with each modifier; a terminal reports Shift, Alt and
@@ -297,6 +304,27 @@ static bool isreport(int final, int np, const int *p)
 
 enum { SEQ_REPORT = -2, SEQ_UNKNOWN = -1 };
 
+// A mouse report in xterm's SGR form, CSI < b ; x ; y M (press, move) or m (release),
+// goes to the mouse; it is never a key.
+static bool sgrmouse(keydec *d, int b)
+{
+    if (d->nparam < 1 || d->param[0] != '<' || (b != 'M' && b != 'm'))
+        return false;
+    int v[3] = {0, 0, 0}, n = 0;
+    for (int i = 1; i < d->nparam; i++) {
+        char c = d->param[i];
+        if (c >= '0' && c <= '9' && n < 3 && v[n] < 100000)
+            v[n] = v[n] * 10 + (c - '0');
+        else if (c == ';')
+            n++;
+        else
+            return true;          // malformed: swallowed
+    }
+    if (n == 2)
+        mou_report(v[0], v[1], v[2], b == 'm');
+    return true;
+}
+
 static int csi_key(keydec *d, int b)
 {
     int p[2] = {-1, -1};
@@ -421,6 +449,12 @@ int keydec_feed(keydec *d, int b, int *codes)
                 d->state = S_CSIBRACKET;
                 break;
             }
+            if (from == S_CSI && b == 'M' && d->nparam == 0) {
+                d->state = S_X10MOUSE;
+                break;
+            }
+            if (from == S_CSI && !d->overflow && sgrmouse(d, b))
+                break;
             int c = d->overflow ? SEQ_REPORT : from == S_CSI ? csi_key(d, b) : ss3_key(d, b);
             if (c >= 0)
                 codes[n++] = c;
@@ -453,6 +487,14 @@ int keydec_feed(keydec *d, int b, int *codes)
             d->nparam = 0;
             d->overflow = 0;
             continue;
+        case A_X10BYTE:
+            d->param[d->nparam++] = (char)b;
+            if (d->nparam == 3) {
+                d->state = S_GROUND;
+                mou_report((uint8_t)d->param[0] - 32, (uint8_t)d->param[1] - 32,
+                           (uint8_t)d->param[2] - 32, 0);
+            }
+            break;
         }
         return n;
     }

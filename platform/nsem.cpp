@@ -15,11 +15,11 @@ struct nevent {
     sem_t *sem;
 };
 
-#define NEVNAMELEN 200
+#define NEVNAMELEN NSEM_NAMELEN
 
-// The system name of an event: the runtime directory's identity, then the
+// The system name of a shared object: the runtime directory's identity, then the
 // name in lower case with its separators as dots.
-static void sysname(const char *name, char *out)
+void nsem_sysname(const char *name, char *out)
 {
     struct stat st;
     unsigned long long dev = 0, ino = 0;
@@ -42,7 +42,7 @@ static void sysname(const char *name, char *out)
 static int opensem(const char *name, hnev *h, int create)
 {
     char sn[NEVNAMELEN];
-    sysname(name, sn);
+    nsem_sysname(name, sn);
     sem_t *s = create ? sem_open(sn, O_CREAT, 0600, 0) : sem_open(sn, 0);
     if (s == SEM_FAILED)
         return errno ? errno : EINVAL;
@@ -85,6 +85,29 @@ int nev_wait(hnev h, long ms)
     }
 }
 
+int nev_reset(hnev h)
+{
+    while (sem_trywait(h->sem) == 0)
+        ;
+    return 0;
+}
+
+int nev_taken(hnev h, long ms)
+{
+    struct timespec due = clock_deadline(ms);
+    for (;;) {
+        int v = 0;
+        if (sem_getvalue(h->sem, &v) < 0)
+            return errno;
+        if (v == 0)
+            return 0;
+        if (clock_msleft(due) == 0)
+            return NEV_TIMEOUT;
+        struct timespec pause = {0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
 int nev_close(hnev h)
 {
     int r = sem_close(h->sem) < 0 ? errno : 0;
@@ -95,6 +118,6 @@ int nev_close(hnev h)
 void nev_remove(const char *name)
 {
     char sn[NEVNAMELEN];
-    sysname(name, sn);
+    nsem_sysname(name, sn);
     sem_unlink(sn);
 }

@@ -11,8 +11,11 @@
 //                          error number
 //   nev_wait(h, ms)        take the post, waiting ms at most (-1 no limit): 0, NEV_TIMEOUT,
 //                          else an error number
+//   nev_reset(h)           take any post that is waiting: the event is reset; 0
+//   nev_taken(h, ms)       wait until a waiter has taken the post, ms at most: 0, NEV_TIMEOUT
 //   nev_close(h)           0, else an error number
 //   nev_remove(name)       the name is gone for programs that open it later
+//   nsem_sysname(name, out)  the system's name (NSEM_NAMELEN) for a shared object's name
 struct nevent;
 typedef nevent *hnev;
 
@@ -22,5 +25,10 @@ int nev_open(const char *name, hnev *h);
 int nev_create(const char *name, hnev *h);
 int nev_post(hnev h);
 int nev_wait(hnev h, long ms);
+int nev_reset(hnev h);
+int nev_taken(hnev h, long ms);
 int nev_close(hnev h);
 void nev_remove(const char *name);
+
+#define NSEM_NAMELEN 200
+void nsem_sysname(const char *name, char *out);

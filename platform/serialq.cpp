@@ -15,8 +15,10 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
@@ -36,7 +38,7 @@ struct rxqueue {
     int err;                 // errno of that failure
     std::atomic<int> stop;
     std::atomic<int> readerwaits, fillerwaits;
-    int toreader[2];         // a waker: bytes came, or the end
+    std::atomic<uint32_t> news;   // moves when bytes came or the end: the reader waits on it
     int tofiller[2];         // a waker: room, or stop
     pthread_mutex_t flushmtx;   // a flush and the filler's reads exclude each other
     int nonblock;            // the device's reads never block
@@ -50,14 +52,23 @@ static void initqueues()
 {
     for (rxqueue &q : queues) {
         pthread_mutex_init(&q.flushmtx, nullptr);
-        q.toreader[0] = q.toreader[1] = q.tofiller[0] = q.tofiller[1] = -1;
+        q.tofiller[0] = q.tofiller[1] = -1;
     }
+}
+
+// The reader sleeps on the news word itself: one call to wait and one to
+// wake, and nothing is held that a jump out of the wait would leave behind.
+static void futexwait(std::atomic<uint32_t> *w, uint32_t seen, long ms)
+{
+    struct timespec t = {ms / 1000, (ms % 1000) * 1000000};
+    syscall(SYS_futex, (uint32_t *)w, FUTEX_WAIT_PRIVATE, seen, ms >= 0 ? &t : nullptr, nullptr, 0);
 }
 
 static void wakereader(rxqueue *q)
 {
+    q->news.fetch_add(1);
     if (q->readerwaits.load())
-        platform_waker_post(q->toreader);
+        syscall(SYS_futex, (uint32_t *)&q->news, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 // One read into the ring at head, with flushes held off: what a read brings
@@ -98,7 +109,7 @@ static void hungup(rxqueue *q, ssize_t n)
         q->err = errno;
         q->end = -1;
     }
-    platform_waker_post(q->toreader);
+    wakereader(q);
     struct pollfd w = {q->tofiller[0], POLLIN, 0};
     poll(&w, 1, 50);
     platform_waker_take(q->tofiller);
@@ -142,7 +153,7 @@ static void filler(void *arg)
         if (p[0].revents & POLLNVAL) {
             q->err = EBADF;
             q->end = -1;
-            platform_waker_post(q->toreader);
+            wakereader(q);
             break;
         }
     }
@@ -159,13 +170,12 @@ static rxqueue *findq(int fd)
 
 static void closepipes(rxqueue *q)
 {
-    platform_waker_close(q->toreader);
     platform_waker_close(q->tofiller);
 }
 
 static int startfiller(rxqueue *q)
 {
-    if (platform_waker_open(q->toreader) != 0 || platform_waker_open(q->tofiller) != 0) {
+    if (platform_waker_open(q->tofiller) != 0) {
         closepipes(q);
         return -1;
     }
@@ -300,13 +310,11 @@ int rxq_fill(int fd, unsigned char *buf, int cap, int *len, long ms)
         if (ms >= 0 && wait == 0)
             return 0;
         // Signals run while we wait: a handler that jumps out leaves nothing half done.
+        uint32_t seen = q->news.load();
         q->readerwaits = 1;
-        if (q->head.load() == tail && q->end.load() == 0) {
-            struct pollfd p = {q->toreader[0], POLLIN, 0};
-            poll(&p, 1, (int)wait);
-        }
+        if (q->head.load() == tail && q->end.load() == 0)
+            futexwait(&q->news, seen, wait);
         q->readerwaits = 0;
-        platform_waker_take(q->toreader);
     }
 }
 

@@ -55,9 +55,12 @@ static const struct { int cp; const uint16_t *glyphs; } codepages[] = {
 static const int pc2sgr[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Our screen also asks for the keypad's own sequences, so the numeric pad's keys reach the
-// key map as keys of their own.
+// key map as keys of their own. Mouse reports end with our screen too, so the user's
+// terminal is never left sending them.
 static const char alt_on[] = "\033[?1049h\033=\033[?7l\033[?25l\033[H\033[2J";
-static const char alt_off[] = "\033[0m\033[0 q\033[?25h\033[?7h\033>\033[?1049l";
+static const char alt_off[] = "\033[0m\033[0 q\033[?25h\033[?7h\033>\033[?1006l\033[?1002l\033[?1000l\033[?1049l";
+static const char mouse_on[] = "\033[?1000h\033[?1002h\033[?1006h";
+static const char mouse_off[] = "\033[?1006l\033[?1002l\033[?1000l";
 
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 static volatile sig_atomic_t outfd = 1;
@@ -464,6 +467,13 @@ void video_redraw()
 int video_beep()
 {
     return sendall(outfd, "\007", 1);
+}
+
+int video_mouse(int on)
+{
+    if (!isatty(outfd))
+        return -1;
+    return on ? sendall(outfd, mouse_on, sizeof mouse_on - 1) : sendall(outfd, mouse_off, sizeof mouse_off - 1);
 }
 
 int video_reverse(int on)

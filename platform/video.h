@@ -30,6 +30,8 @@
 //   video_checksize()             when the terminal changed size, draw the screen again to fit
 //   video_beep()                  the terminal's bell
 //   video_reverse(on)             the whole terminal in reverse video (a visible bell)
+//   video_mouse(on)               the terminal's mouse reports on (xterm modes 1000, 1002 and 1006)
+//                                 or off; 0, -1 when the screen goes to no terminal
 //   video_codepage(cp)            the code page whose glyphs the cell bytes are; 0, -1 none
 //   video_glyph(b, out)           the bytes that show cell byte b (at most 4, no NUL): their count
 //   video_setfd(fd)               where the screen goes (standard output unless set); -1 back
@@ -58,6 +60,7 @@ void video_redraw();
 int video_checksize();
 int video_beep();
 int video_reverse(int on);
+int video_mouse(int on);
 int video_codepage(int cp);
 int video_glyph(uint8_t b, char *out);
 void video_setfd(int fd);

@@ -38,6 +38,7 @@ static std::atomic<int> lost{0};      // the line failed: nothing more will come
 static int rdhup;            // the last refill found the device hung up
 static unsigned char netbyte; // a network line's byte handed out by ttinspan and not yet taken
 static std::atomic<int> netheld{0};
+static int netspan;            // the last span handed out was the connection's own buffer
 
 static int netline()
 {
@@ -355,7 +356,18 @@ int rdch()
 int ttinspan(const unsigned char **p)
 {
     if (netline()) {
+        // A connection with a buffer of its own hands it over a run at a time.
+        netspan = 0;
         if (!netheld) {
+            int n = os2_netspan(p);
+            if (n > 0) {
+                netspan = 1;
+                return n;
+            }
+            if (n < 0) {
+                netgone(n);
+                return -1;
+            }
             int c = os2_netinc(0);
             if (c < 0) {
                 netgone(c);
@@ -388,7 +400,10 @@ int ttinready()
 void ttinskip(int n)
 {
     if (netline()) {
-        netheld = 0;
+        if (netspan)
+            os2_netskip(n);
+        else
+            netheld = 0;
         return;
     }
     rdidx += n;

@@ -9,6 +9,7 @@
 #include "cmd/settings.h"
 #include "net/netline.h"
 #include "platform/signals.h"
+#include "platform/sysclip.h"
 #include "platform/sysinfo.h"
 #include "platform/term.h"
 #include "sys/console.h"
@@ -224,5 +225,6 @@ int os2_cleanup()
     KbdHandlerCleanup();
     evtq_close();
     clipclose();
+    sysclip_stop();
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "term/helpbox.h"
 #include "term/keys.h"
 #include "term/linereader.h"
+#include "term/markmode.h"
 #include "term/mouse.h"
 #include "term/runconnect.h"
 #include "term/screenmode.h"
@@ -462,6 +463,8 @@ int runconnect()
 
     debug(F100, "Exiting connect mode", "", 0);
     endthreads(upd, updid, rd, rdid, kb, kbid);
+    // The arrow keys are the user's again, whatever way the session ended.
+    markreset();
     language = savedlanguage;
     concookedmode();
     x_savecon(&conscreen, wherex, wherey);

@@ -431,7 +431,7 @@ static void aftersequence()
         fwrite(escbuf, 1, (size_t)esccount, printfp);
     }
     if (prtonreq) {
-        printeron();
+        hostprinteron();
         prtonreq = 0;
     }
     vtmark();

@@ -167,13 +167,13 @@ static void mc(const csiargs &a)
     switch (par(a, 0, 0)) {
     case 0:
         if (printregion)
-            prtscreen(margintop, marginbot);
+            hostprtscreen(margintop, marginbot);
         else
-            prtscreen(1, vscrn_rows);
+            hostprtscreen(1, vscrn_rows);
         break;
     case 1:
         if (a.priv)
-            prtline(wherey, 10);
+            hostprtline(wherey, 10);
         break;
     case 4:
         if (a.priv)

@@ -95,7 +95,7 @@ static void hts()
 }
 static void ss2() { singleshift = 2; }
 static void ss3() { singleshift = 3; }
-static void printline() { prtline(wherey, 10); }
+static void printline() { hostprtline(wherey, 10); }
 static void ctrlon()
 {
     ctrlprint = 1;
@@ -116,7 +116,7 @@ static void autooff()
     prtoffreq = 1;
     autoprint = 0;
 }
-static void printscreen() { prtscreen(1, vscrn_rows); }
+static void printscreen() { hostprtscreen(1, vscrn_rows); }
 
 // The row and column come biased by 31; off the screen they stop at its edge.
 static void vt52cup()

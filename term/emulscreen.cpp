@@ -98,6 +98,7 @@ static videoline *rowline(int row)
 {
     if (row < 1 || row > vscrn_rows)
         return nullptr;
+    VscrnSnapLive();
     videoline *l = VscrnLineFromTop(row - 1);
     if (!l || !l->cells || !l->vt_char_attrs)
         return nullptr;
@@ -214,7 +215,7 @@ void vtput(int c)
 void vtprintcheck(int c)
 {
     if (printon && autoprint && !ctrlprint)
-        prtline(wherey, c);
+        hostprtline(wherey, c);
 }
 
 static void printcopy(int c)

@@ -8,6 +8,8 @@
 //   mousenamesinit()              the mouse event names
 //   mouseevtname(button, event)   "Button 1 Ctrl Drag" and the like; NULL for none
 //   os2_mouseon(), os2_mouseoff() start / stop the mouse thread (the screen updater does it)
+//   mousecurmove(fr, fc, tr, tc)  grey arrow keys that move the cursor from one cell to another
+//   mouse3btn, dblclicktime, mousedrag   three buttons; the double-click time (ms); a drag
 // Events: 0 click, 8 double click, 16 drag, plus Alt 1, Ctrl 2, Shift 4.
 enum { MOUSEBUTTONS = 3, MOUSEEVENTS = 32 };
 enum { ME_CHAR = 0, ME_VERB = 2, ME_STRING = 3, ME_NONE = 4 };
@@ -23,5 +25,10 @@ extern mouseentry mousemap[MOUSEBUTTONS][MOUSEEVENTS];
 void mousemapinit(int button, int event);
 void mousenamesinit();
 const char *mouseevtname(int button, int event);
+extern int mouse3btn;
+extern int dblclicktime;
+extern int mousedrag;
+
 int os2_mouseon();
 void os2_mouseoff();
+void mousecurmove(int fromrow, int fromcol, int torow, int tocol);

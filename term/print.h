@@ -9,6 +9,9 @@
 //   printregion          media copy 0 prints the scrolling region instead of the screen
 //   prtonreq, prtoffreq  the emulator asks for the printer on / off after a sequence
 //   printeron(), printeroff()   open / close the printer for the terminal
+//   prtbegin()           the printer for one print, opened when it is off: what prtend
+//                        needs, or -1 when it cannot be opened
+//   prtend(was)          flushed, and closed again when prtbegin opened it
 //   prtscreen(first, last)      print screen rows first..last (1-based)
 //   prtline(row, c)      print one row for auto print, ending in c (LF, VT or FF)
 //   flipscreen()         reverse screen on or off; swapcolors() exchanges every cell's colours
@@ -26,7 +29,16 @@ extern int prtoffreq;
 
 void printeron();
 void printeroff();
+int prtbegin();
+void prtend(int was);
 void prtscreen(int first, int last);
 void prtline(int row, int c);
 void flipscreen();
 void swapcolors();
+
+// The host's print controls come in through these: with SET TERMINAL HOST-PRINT OFF they
+// are refused, and the host's print modes are cleared again.
+//   hostprinteron(), hostprtscreen(first, last), hostprtline(row, c)
+void hostprinteron();
+void hostprtscreen(int first, int last);
+void hostprtline(int row, int c);

@@ -19,6 +19,7 @@ extern char sthelp[STFIELD + 1];
 extern char stexit[STFIELD + 1];
 extern char sthost[STHOST + 1];
 extern char stmode[STFIELD + 1];
+extern char stmodesave[STFIELD + 1];
 extern char statusbuf[STATUSLEN + 1];
 
 void statusline();

@@ -191,15 +191,11 @@ static void v_prtauto(int)
 
 static void v_printff(int)
 {
-    int was = printon;
-    if (!was)
-        printeron();
-    if (printfp) {
+    int was = prtbegin();
+    if (was >= 0) {
         fputc(12, printfp);
-        fflush(printfp);
+        prtend(was);
     }
-    if (!was)
-        printeroff();
 }
 
 static void v_flipscn(int)
@@ -309,7 +305,7 @@ void doverb(int v)
         markmode(v);
         return;
     }
-    if (scrollbackon && (v == K_DUMP || v == K_HELP || scrollverb(v))) {
+    if (scrollbackon && (v == K_EXIT || v == K_DUMP || v == K_HELP || scrollverb(v))) {
         scrollback(v);
         return;
     }

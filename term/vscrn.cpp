@@ -11,6 +11,7 @@
 #include "sys/console.h"
 #include "term/connect.h"
 #include "term/emulator.h"
+#include "term/keys.h"
 #include "term/markmode.h"
 #include "term/screenmode.h"
 #include "term/scrollback.h"
@@ -155,8 +156,27 @@ static void blankline(videoline *l, viocell blank)
     memset(l->vt_char_attrs, 0, VSCRN_LINECELLS);
 }
 
+// In overwrite roll mode the view is the live screen itself, moved back over older lines:
+// what the host writes brings it back to the end first, so the lines kept are never written
+// over. The status line follows when the keyboard handler takes the queued way back.
+void VscrnSnapLive()
+{
+    if (tt_roll != 0 || !scrollbackon || markstate || !vscrn.linecount || vscrn_rows <= 0)
+        return;
+    if (ringmod((long)vscrn.top + vscrn_rows - 1) == (long)vscrn.end)
+        return;
+    scrmtx_request(-1);
+    vscrn.top = (uint32_t)ringmod((long)vscrn.end - vscrn_rows + 1);
+    scrmtx_release();
+    if (!scrollendqueued) {
+        scrollendqueued = 1;
+        putkverb(K_ENDSCN);
+    }
+}
+
 int VscrnPutCell(int row, int col, viocell cell, int rend)
 {
+    VscrnSnapLive();
     if (row < 0 || row >= vscrn_rows)
         return VIO_BADROW;
     if (col < 0 || col >= vscrn_cols)
@@ -191,6 +211,7 @@ static int shift(int top, int left, int bottom, int right, int count, viocell fi
     int span = right - left + 1;
     if (count > span)
         count = span;
+    VscrnSnapLive();
     scrmtx_request(-1);
     for (int r = top; r <= bottom && vscrn.linecount; r++) {
         videoline *l = VscrnLineFromTop(r);
@@ -255,6 +276,7 @@ int VscrnScroll(int dir, int top, int bottom, int count, int save)
 {
     if (scrupdmode == 1)
         sleep_msecs(1);
+    VscrnSnapLive();
     if (scrmtx_request(-1) != 0)
         return 1;
     if (!vscrn.linecount || vscrn_rows <= 0 || count <= 0 || top < 0 || bottom >= vscrn_rows ||
@@ -307,10 +329,6 @@ int VscrnScroll(int dir, int top, int bottom, int count, int save)
         blankrows(top, count, blank, vscrn.top);
     }
 
-    // New output brings an overwrite-mode view back to the end.
-    if (dir == VSCRN_UP && scrollbackon && tt_roll == 0 && markstate == 0 &&
-        (vscrn_rows + (long)vscrn.top - 1) % lc == (long)vscrn.end && helpkeys[HK_ENDSCN])
-        putkey(helpkeys[HK_ENDSCN]);
     return scrmtx_release();
 }
 

@@ -16,6 +16,8 @@
 //                            would leave the lines from beg to the last full screen
 // Changes
 //   VscrnPutCell(row, col, cell, rend)   0, VIO_BADROW, VIO_BADCOL
+//   VscrnSnapLive()          before a write of the host's into a line it holds: a view
+//                            moved back in overwrite roll mode returns to the live screen
 //   VscrnScrollRt/Lf(top, left, bot, right, n, fill)   shift a rectangle right / left
 //   VscrnScroll(dir, top, bot, n, save)  scroll rows top..bot by n (VSCRN_UP, VSCRN_DOWN);
 //                            up with save moves the lines into the scrollback
@@ -109,6 +111,7 @@ long VscrnSetEnd(long n);
 long VscrnMoveTop(long n);
 long VscrnMoveScrolltop(long n);
 
+void VscrnSnapLive();
 int VscrnPutCell(int row, int col, viocell cell, int rend);
 int VscrnScrollRt(int top, int left, int bottom, int right, int count, viocell fill);
 int VscrnScrollLf(int top, int left, int bottom, int right, int count, viocell fill);

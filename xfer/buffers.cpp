@@ -1,6 +1,7 @@
 // Packet buffer pools and their slots. The pools are made once at start-up
 // (and again by SET BUFFERS); a transaction only re-cuts them into slots.
 #include "xfer/buffers.h"
+#include "xfer/protostate.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -129,8 +130,9 @@ int window(int n)
     if (mksbuf(n) < 0 || mkrbuf(n) < 0)
         return -1;
     wslots = n;
-    // A window streams packets: the line then takes the peer's bytes as they come.
-    ttrxstream(n > 1);
+    // A window streams packets to the receiving side: its line then takes the
+    // peer's bytes as they come. The sender's answers are few and short.
+    ttrxstream(n > 1 && nakstate);
     dumpsbufs();
     dumprbufs();
     return 0;

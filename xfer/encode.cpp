@@ -1,6 +1,7 @@
 // Data-field encoding: bytes in, printable packet data out, filling each
 // packet to exactly what the peer accepts, and the decoding back.
 #include "xfer/encode.h"
+#include <bit>
 #include <cstring>
 #include "charset/kanji.h"
 #include "charset/xlat.h"
@@ -224,6 +225,24 @@ static encent enctab[256];
 static int enckey[5] = {-1, -1, -1, -1, -1};
 static short encpfx[256];
 static int encok;
+static int encplain;   // every printable byte but the prefixes goes as itself
+
+// Eight bytes at once (the first byte lowest): whether any of them is c, and
+// whether any is outside the printable range 32-126.
+static constexpr bool wordorder = std::endian::native == std::endian::little;
+
+static inline uint64_t hasbyte(uint64_t v, int c)
+{
+    const uint64_t ones = 0x0101010101010101ull;
+    uint64_t x = v ^ (ones * (uint64_t)(c & 0xFF));
+    return (x - ones) & ~x & (ones << 7);
+}
+
+static inline uint64_t unprintable(uint64_t v)
+{
+    const uint64_t ones = 0x0101010101010101ull;
+    return (v & (ones << 7)) | ((v - ones * 32) & ~v & (ones << 7)) | hasbyte(v, 127);
+}
 
 static int fastok(int translate, const unsigned char **xt)
 {
@@ -249,6 +268,10 @@ static int fastok(int translate, const unsigned char **xt)
             enctab[a].n = (unsigned char)n;
             memcpy(enctab[a].c, tmp, 4);
         }
+        encplain = encok;
+        for (int a = 32; a < 127 && encok; a++)
+            if (a != myctlq && a != rptq && a != ebq && (enctab[a].n != 1 || enctab[a].c[0] != a))
+                encplain = 0;
     }
     return encok;
 }
@@ -302,15 +325,43 @@ static int getfast(int size, int e, const unsigned char *xt)
         // character (so the packet never fills here); a byte equal to the
         // one before and the packet's last characters go the general way
         if (count == 0) {
-            while (p < end && size + 4 <= e) {
-                int g = XT ? xt[*p] : *p;
-                if (rf && g == b)
+            // runs of printable bytes that need no prefix and hold no two
+            // equal in a row (text's words) go eight at a time; after a
+            // chunk that does not, eight bytes go one by one before the next try
+            const bool words = !XT && wordorder && encplain;
+            for (;;) {
+                if (words && enctab[b].n == 1 && enctab[b].c[0] == b) {
+                    while (end - p >= 8 && size + 8 <= e) {
+                        uint64_t v;
+                        memcpy(&v, p, 8);
+                        uint64_t bad = unprintable(v) | hasbyte(v, myctlq) | hasbyte(v, rq) | hasbyte(v, ebq);
+                        if (rf)
+                            bad |= hasbyte(v ^ ((v << 8) | (uint64_t)b), 0);
+                        if (bad)
+                            break;
+                        out[size] = (char)b;
+                        memcpy(out + size + 1, p, 7);
+                        size += 8;
+                        b = p[7];
+                        last = b;
+                        p += 8;
+                    }
+                }
+                const unsigned char *lim = words && end - p > 8 ? p + 8 : end;
+                bool again = false;
+                while (p < lim && size + 4 <= e) {
+                    int g = XT ? xt[*p] : *p;
+                    if (rf && g == b)
+                        break;
+                    p++;
+                    memcpy(out + size, enctab[b].c, 4);
+                    size += enctab[b].n;
+                    last = g;
+                    b = g;
+                    again = p == lim && lim != end;
+                }
+                if (!again)
                     break;
-                p++;
-                memcpy(out + size, enctab[b].c, 4);
-                size += enctab[b].n;
-                last = g;
-                b = g;
             }
         }
         int g;
@@ -606,6 +657,189 @@ static int rawemit(const unsigned char *xt, int c, int count)
     return tobuf(nullptr, c, count, 0, nullptr);
 }
 
+// The output buffer is full: out to the file.
+static int dumpfull()
+{
+    if (zoutdump() < 0) {
+        czseen = 1;
+        if (debuglogon)
+            debug(F100, "putfil zchout write error, setting czseen", "", 0);
+        return -1;
+    }
+    return 0;
+}
+
+// The raw path without locking shifts reads a data field through a table of
+// four states (a character's start, after the control prefix, after the
+// 8th-bit prefix, after both): each entry holds the byte to store (its 8th
+// bit, translation and mask applied), whether one is stored, and the next
+// state, so a plain or prefixed byte costs no branch of its own. Repeat
+// prefixes and the field's end leave the table for the general step.
+enum { DS_START = 0, DS_CTL = 1 << 8, DS_EBQ = 2 << 8, DS_EBQCTL = 3 << 8 };
+enum : uint32_t { DE_STORE = 1u << 8, DE_REPEAT = 1u << 30, DE_END = 1u << 31 };
+
+struct dectable {
+    int key[5] = {-1, -1, -1, -1, -1};   // ctlq, rptq, ebq (-1 when unused), base, fmask
+    int hasxt = -1;
+    unsigned char xt[256];
+    uint32_t e[4 * 256];
+    int same;         // every byte but the prefixes stands for itself
+};
+static dectable dtab;
+
+static const uint32_t *rawtable(int base, const unsigned char *xt)
+{
+    int key[5] = {ctlq & 0xFF, rptflg ? rptq & 0xFF : -1, ebqflg ? ebq & 0xFF : -1, base, fmask};
+    if (!memcmp(key, dtab.key, sizeof key) && dtab.hasxt == (xt != nullptr) &&
+        (!xt || !memcmp(xt, dtab.xt, sizeof dtab.xt)))
+        return dtab.e;
+    memcpy(dtab.key, key, sizeof key);
+    dtab.hasxt = xt != nullptr;
+    if (xt)
+        memcpy(dtab.xt, xt, sizeof dtab.xt);
+    auto out = [&](int c) -> uint32_t {
+        if (xt)
+            c = xt[c & 0xFF];
+        return (uint32_t)(c & fmask & 0xFF) | DE_STORE;
+    };
+    auto unctl = [](int a) { return (a & 0x7F) >= 63 && (a & 0x7F) <= 95 ? a ^ 64 : a; };
+    for (int c = 0; c < 256; c++) {
+        uint32_t *e = dtab.e;
+        if (c == 0) {
+            e[DS_START] = e[DS_CTL | c] = e[DS_EBQ | c] = e[DS_EBQCTL | c] = DE_END;
+            continue;
+        }
+        // the order in which a character's prefixes are looked for
+        if (c == key[1])
+            e[DS_START | c] = DE_REPEAT;
+        else if (c == key[2])
+            e[DS_START | c] = (uint32_t)DS_EBQ << 16;
+        else if (c == key[0])
+            e[DS_START | c] = (uint32_t)DS_CTL << 16;
+        else
+            e[DS_START | c] = out(c | base);
+        e[DS_CTL | c] = out(unctl(c) | base);
+        e[DS_EBQ | c] = c == key[0] ? (uint32_t)DS_EBQCTL << 16 : out(c | (base ^ 0x80));
+        e[DS_EBQCTL | c] = out(unctl(c) | (base ^ 0x80));
+    }
+    dtab.same = 1;
+    for (int c = 1; c < 256; c++)
+        if (c != key[0] && c != key[1] && c != key[2] && dtab.e[DS_START | c] != ((uint32_t)c | DE_STORE))
+            dtab.same = 0;
+    return dtab.e;
+}
+
+static int rawdecode(const unsigned char *p, const unsigned char *xt)
+{
+    const int base = shiftstate ? 0x80 : 0;
+    const uint32_t *tab = rawtable(base, xt);
+    unsigned char *o = zoutnext;
+    unsigned char *end = zoutbuf + ZBUFSIZ;
+    int64_t stored = 0;
+    int r = 0;
+    // the buffer's count as it now is, then the dump; nothing else may find it full
+    auto dump = [&]() {
+        stored += o - zoutnext;
+        zoutcnt += (int32_t)(o - zoutnext);
+        zoutnext = o;
+        int rc = dumpfull();
+        o = zoutnext;
+        return rc;
+    };
+    // Where every plain byte stands for itself, runs of them (text's words)
+    // are copied eight at a time; a chunk holding a prefix takes the table
+    // for eight bytes before the next try.
+    const int same = wordorder && dtab.same;
+    const unsigned char *pend = p + strlen((const char *)p);
+    const int q0 = ctlq, q1 = rptflg ? rptq : ctlq, q2 = ebqflg ? ebq : ctlq;
+    uint32_t st = DS_START;
+    for (;;) {
+        if (o == end && dump() < 0) {
+            r = -1;
+            break;
+        }
+        uint32_t e = 0;
+        for (;;) {
+            if (same && st == DS_START) {
+                while (pend - p >= 8 && end - o >= 8) {
+                    uint64_t v;
+                    memcpy(&v, p, 8);
+                    if (hasbyte(v, q0) | hasbyte(v, q1) | hasbyte(v, q2))
+                        break;
+                    memcpy(o, &v, 8);
+                    o += 8;
+                    p += 8;
+                }
+            }
+            const unsigned char *lim = same && pend - p > 8 ? p + 8 : pend + 1;
+            e = 0;
+            while (o < end && p < lim) {
+                e = tab[st | *p];
+                if (e & (DE_REPEAT | DE_END))
+                    break;
+                *o = (unsigned char)e;
+                o += (e >> 8) & 1;
+                st = e >> 16;
+                p++;
+            }
+            if ((e & (DE_REPEAT | DE_END)) || o == end)
+                break;
+        }
+        if (!(e & (DE_REPEAT | DE_END)))
+            continue;
+        if (e & DE_END)
+            break;
+        // a repeat prefix, its count, then the character with its own prefixes
+        p++;
+        if (!*p)
+            break;
+        int count = unchar(*p++);
+        reptotal += count;
+        if (!*p)
+            break;
+        int a = *p++;
+        int bit8 = base;
+        if (ebqflg && a == (ebq & 0xFF)) {
+            bit8 ^= 0x80;
+            if (!*p)
+                break;
+            a = *p++;
+        }
+        if (a == (ctlq & 0xFF)) {
+            if (!*p)
+                break;
+            a = *p++;
+            if ((a & 0x7F) >= 63 && (a & 0x7F) <= 95)
+                a ^= 64;
+        }
+        a |= bit8;
+        if (xt)
+            a = xt[a & 0xFF];
+        a &= fmask;
+        while (count > 0) {
+            if (o == end && dump() < 0) {
+                r = -1;
+                break;
+            }
+            int k = count < end - o ? count : (int)(end - o);
+            memset(o, a, (size_t)k);
+            o += k;
+            count -= k;
+        }
+        if (r < 0)
+            break;
+        if (o == end && dump() < 0) {
+            r = -1;
+            break;
+        }
+    }
+    stored += o - zoutnext;
+    zoutcnt += (int32_t)(o - zoutnext);
+    zoutnext = o;
+    filechars += stored;
+    return r;
+}
+
 static int decemit(const decoding *dc, int c, int count)
 {
     if (dc->raw)
@@ -673,6 +907,10 @@ int pktdecode(const char *data, putcfn out, int translate)
         }
     }
     int r = 0;
+    if (dc.raw && !lscapu) {
+        r = rawdecode(p, dc.xt);
+        p = (const unsigned char *)"";
+    }
     while (*p) {
         if (dc.raw && !special[*p]) {
             const unsigned char *q = p + 1;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdio_ext.h>
 #include "cmd/log.h"
 #include "cmd/settings.h"
 #include "platform/fs.h"
@@ -22,9 +23,20 @@ unsigned char *zoutbuf = outbuf0;
 unsigned char *zoutnext = outbuf0;
 int32_t zoutcnt;
 
-// Text mode: bytes of file 2 read but not yet expanded into zinbuf.
-static unsigned char rawbuf[ZBUFSIZ];
+// File 2 is read and file 3 written in stretches of this size, so a
+// transfer costs one system call a stretch, not one a buffer.
+enum { ZSTRETCH = 65536 };
+
+// Bytes of file 2 read but not yet taken into zinbuf (in text mode, not yet
+// expanded).
+static unsigned char rawbuf[ZSTRETCH];
 static int rawpos, rawlen;
+// Bytes dumped for file 3, a regular file, and not yet written; the stream
+// they belong to, and whether that stream is a regular file (-1 not known).
+static unsigned char heldout[ZSTRETCH];
+static long heldlen;
+static FILE *heldfile;
+static int heldreg = -1;
 // Text mode: a CR that ended the last dump, waiting to see an LF.
 static int heldcr;
 
@@ -39,8 +51,6 @@ void zinreset()
 static long readin(unsigned char *dst, long room)
 {
     int fd = fileno(fp[ZXINFN]);
-    if (binary != 0)
-        return room > 0 ? fs_read(fd, dst, room) : 0;
     long n = 0;
     while (n < room) {
         if (rawpos >= rawlen) {
@@ -53,10 +63,16 @@ static long readin(unsigned char *dst, long room)
             rawlen = (int)r;
             rawpos = 0;
         }
-        // whole stretches between line ends are copied as they are
         const unsigned char *src = rawbuf + rawpos;
         long avail = rawlen - rawpos, fit = room - n;
         long span = avail < fit ? avail : fit;
+        if (binary != 0) {
+            memcpy(dst + n, src, (size_t)span);
+            n += span;
+            rawpos += (int)span;
+            continue;
+        }
+        // whole stretches between line ends are copied as they are
         const unsigned char *nl = (const unsigned char *)memchr(src, '\n', (size_t)span);
         long k = nl ? nl - src : span;
         memcpy(dst + n, src, (size_t)k);
@@ -131,6 +147,43 @@ static long tolocal(const unsigned char *in, long n, unsigned char *out)
     return o;
 }
 
+// What is held for file 3 goes out; 0, or -1 when the write failed (the
+// bytes are dropped).
+static int heldflush()
+{
+    long n = heldlen;
+    heldlen = 0;
+    if (n == 0)
+        return 0;
+    if (!fp[ZXOUTFN] || fp[ZXOUTFN] != heldfile)
+        return -1;
+    long w = fs_write(fileno(heldfile), heldout, n);
+    if (w == n)
+        return 0;
+    debug(F101, "zoutdump write returns", "", w);
+    return -1;
+}
+
+// Bytes for file 3: a regular file takes them a stretch at a time, anything
+// else (the console, a pipe) at once. 0, -1 on a write failure.
+static int zoutwrite(const unsigned char *src, long n)
+{
+    FILE *f = fp[ZXOUTFN];
+    if (heldreg < 0 || heldfile != f) {
+        fsinfo st;
+        heldflush();
+        heldfile = f;
+        heldreg = fs_fstat(fileno(f), &st) == 0 && st.isreg;
+    }
+    if (!heldreg)
+        return fs_write(fileno(f), src, n) == n ? 0 : -1;
+    if (heldlen + n > (long)sizeof heldout && heldflush() < 0)
+        return -1;
+    memcpy(heldout + heldlen, src, (size_t)n);
+    heldlen += n;
+    return 0;
+}
+
 int zoutdump()
 {
     static unsigned char conv[ZBUFSIZ + 1];
@@ -160,7 +213,8 @@ int zoutdump()
         zoutcnt = 0;
         return -1;
     }
-    if (fflush(fp[ZXOUTFN]) != 0) {
+    // what went through the stream itself comes first
+    if (__fpending(fp[ZXOUTFN]) > 0 && (heldflush() < 0 || fflush(fp[ZXOUTFN]) != 0)) {
         zoutcnt = 0;
         return -1;
     }
@@ -170,25 +224,28 @@ int zoutdump()
         n = tolocal(zoutbuf, zoutcnt, conv);
         src = conv;
     }
-    long w = n > 0 ? fs_write(fileno(fp[ZXOUTFN]), src, n) : 0;
+    int rc = n > 0 ? zoutwrite(src, n) : 0;
     zoutcnt = 0;
-    if (w == n) {
+    if (rc == 0) {
         debug(F101, "zoutdump write ok", "", n);
         return 0;
     }
     debug(F101, "zoutdump write error", "", errno);
-    debug(F101, "zoutdump write returns", "", w);
     return -1;
 }
 
 int zoutclose()
 {
     int rc = zoutdump();
+    if (heldflush() < 0)
+        rc = -1;
     if (heldcr) {
         heldcr = 0;
         if (fp[ZXOUTFN] && (fflush(fp[ZXOUTFN]) != 0 || fs_write(fileno(fp[ZXOUTFN]), "\r", 1) != 1))
             rc = -1;
     }
+    heldfile = nullptr;
+    heldreg = -1;
     return rc;
 }
 

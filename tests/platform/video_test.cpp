@@ -191,6 +191,30 @@ TEST_F(screen, TheUsersScreenIsKeptByTheAlternateScreen)
     EXPECT_NE(out.find("\033[?25h"), std::string::npos) << "the cursor is shown again";
 }
 
+// The three cursor shapes reach the terminal as its cursor styles, each once, a hidden
+// cursor is hidden there, and the user's style is back on the command screen.
+TEST_F(screen, CursorShapesBecomeTheTerminalsCursorStyles)
+{
+    struct { int shape, visible; const char *seq; } cases[] = {
+        {VIDEO_CUR_FULL, 1, "\033[2 q"}, {VIDEO_CUR_HALF, 1, "\033[6 q"},
+        {VIDEO_CUR_UNDERLINE, 1, "\033[4 q"}, {VIDEO_CUR_UNDERLINE, 0, "\033[?25l"},
+    };
+    char ch = 'a';
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.seq + 1);
+        ASSERT_EQ(video_setcursor(c.shape, c.visible), 0);
+        ASSERT_EQ(video_wrtncell((uint8_t)ch++, 0x07, 1, 0, 0), 0);
+        std::string out = got();
+        EXPECT_NE(out.find(c.seq), std::string::npos);
+        ASSERT_EQ(video_wrtncell((uint8_t)ch++, 0x07, 1, 0, 0), 0);
+        EXPECT_EQ(got().find(" q"), std::string::npos) << "an unchanged shape is not sent again";
+    }
+    EXPECT_EQ(video_setcursor(3, 1), -1);
+    video_setcursor(VIDEO_CUR_UNDERLINE, 1);
+    ASSERT_EQ(video_cmdscreen(), 0);
+    EXPECT_NE(got().find("\033[0 q"), std::string::npos) << "the user's own cursor style is back";
+}
+
 // The logical size is the program's: a resized terminal does not change it.
 TEST_F(screen, TheLogicalSizeIgnoresATerminalResize)
 {

@@ -15,6 +15,7 @@
 #include "term/emulator.h"
 #include "term/scrollback.h"
 #include "term/vscrn.h"
+#include "ringtext.h"
 
 namespace {
 
@@ -47,19 +48,10 @@ struct ring : ::testing::Test {
             ASSERT_EQ(VscrnPutCell(row, (int)i, {(unsigned char)s[i], 0x07}, 0), 0);
     }
 
-    // The text of ring line idx, without trailing blanks.
-    static std::string text(long idx)
-    {
-        const videoline &l = vscrn.lines[idx % vscrn.linecount];
-        std::string s;
-        for (int i = 0; i < l.width; i++)
-            s += (char)l.cells[i].c;
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
 
     static std::string rowtext(int row)
     {
-        return text((long)vscrn.top + row);
+        return ringtext((long)vscrn.top + row);
     }
 
     // What the host sends: lines numbered from first, each written on the bottom row
@@ -77,7 +69,7 @@ struct ring : ::testing::Test {
     {
         std::vector<std::string> v;
         for (uint32_t i = vscrn.beg;; i = (i + 1) % vscrn.linecount) {
-            v.push_back(text(i));
+            v.push_back(ringtext(i));
             if (i == vscrn.end)
                 break;
         }
@@ -149,7 +141,7 @@ TEST_F(ring, ShrinkingRebuildsItEmpty)
     EXPECT_EQ(VscrnSetBufferSize(300), 1);
     EXPECT_EQ(vscrn.linecount, 300u);
     for (uint32_t i = 0; i < vscrn.linecount; i++)
-        EXPECT_EQ(text(i), "") << i;
+        EXPECT_EQ(ringtext(i), "") << i;
 }
 
 // CLEAR SCROLLBACK empties the ring at every size, the smallest included.
@@ -166,7 +158,7 @@ TEST_F(ring, ClearScrollbackEmptiesItAtEverySize)
         EXPECT_EQ(vscrn.top, 0u);
         EXPECT_EQ(inuse().size(), 24u);
         for (uint32_t i = 0; i < vscrn.linecount; i++)
-            EXPECT_EQ(text(i), "") << i;
+            EXPECT_EQ(ringtext(i), "") << i;
         EXPECT_EQ(wherex, 1);
         EXPECT_EQ(wherey, 1);
     }
@@ -214,7 +206,7 @@ TEST_F(ring, CellsOutsideTheScreenAreRefused)
         EXPECT_EQ(VscrnPutCell(c.row, c.col, {'X', 0x07}, 0), c.rc);
     }
     for (uint32_t i = 0; i < vscrn.linecount; i++)
-        EXPECT_EQ(text(i).find('X'), std::string::npos);
+        EXPECT_EQ(ringtext(i).find('X'), std::string::npos);
     EXPECT_EQ(rowtext(0), "kept");
 }
 
@@ -250,7 +242,7 @@ TEST_F(ring, RegionScrollsKeepTheOtherRows)
     EXPECT_EQ(rowtext(9), "");
     EXPECT_EQ(rowtext(10), "R10");
     EXPECT_EQ(rowtext(23), "R23");
-    EXPECT_EQ(text(vscrn.top - 1), "R0") << "the line left into the scrollback";
+    EXPECT_EQ(ringtext(vscrn.top - 1), "R0") << "the line left into the scrollback";
     VscrnScroll(VSCRN_DOWN, 12, 15, 2, 0);
     EXPECT_EQ(rowtext(11), "R11");
     EXPECT_EQ(rowtext(12), "");

@@ -81,11 +81,21 @@ static void apply(const prefixing &p)
             ctlpfx[i] = 0;
 }
 
-// Every byte value, each one doubled, runs around the repeat limit, and a
-// stretch that switches between 7-bit and 8-bit text in runs of all lengths.
+// Every byte value, each one doubled, runs around the repeat limit, a
+// stretch that switches between 7-bit and 8-bit text in runs of all lengths,
+// and lines of words with a prefix character, a doubled letter or a byte at
+// the edge of the printable range at each place (the word-sized bulk paths).
 static std::string testbytes()
 {
     std::string s;
+    const std::string words = "The quick brown fox jumps over a lazy dog";
+    for (size_t at = 0; at < 20; at++) {
+        for (int c : {(int)'#', (int)'&', (int)'~', (int)'!', (int)'`', (int)'*', 0x1F, 0x7F, 0x80, 0xFE, -1}) {
+            std::string line = words;
+            line.insert(at, 1, c < 0 ? words[at] : (char)c);
+            s += line + "\r\n";
+        }
+    }
     for (int c = 0; c < 256; c++)
         s += (char)c;
     for (int c = 0; c < 256; c++)

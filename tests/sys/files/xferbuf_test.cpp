@@ -1,6 +1,10 @@
 // The 4096-byte transfer buffers of files 2 and 3, and text in transfer form.
 #include <gtest/gtest.h>
+#include <csignal>
+#include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include "cmd/settings.h"
 #include "filetest.h"
 #include "sys/files/files.h"
@@ -19,7 +23,8 @@ static std::string pattern(size_t n)
 TEST_F(TransferBuffers, BinaryBytesPassUnchangedAtEveryEdge)
 {
     binary = 1;
-    for (size_t n : {0, 1, 4095, 4096, 4097, 8192, 12289}) {
+    // the buffer's edges, and those of the stretches the file is read and written in
+    for (size_t n : {0, 1, 4095, 4096, 4097, 8192, 12289, 65535, 65536, 65537, 200001}) {
         SCOPED_TRACE(n);
         std::string data = pattern(n);
         writefile("in.bin", data);
@@ -100,6 +105,64 @@ TEST_F(TransferBuffers, WriteFailureIsReported)
     EXPECT_EQ(zoutcnt, 0);
     feedfile3("tail");
     EXPECT_EQ(zclosefn(ZXOUTFN), -1);
+}
+
+// Catches a failed write of a regular file reported as success: what is
+// held back for a bigger write fails when it goes, at the latest at the close.
+TEST_F(TransferBuffers, HeldWriteFailureIsReported)
+{
+    binary = 1;
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct sigaction ign = {}, was;
+    ign.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ign, &was), 0);
+    struct {
+        const char *name;
+        size_t limit, size;
+        int fed, closed;     // what feeding and closing give
+    } cases[] = {{"fails at the close", 1000, 4096, 0, -1}, {"fails on the way", 100000, 300000, -1, 1}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        struct rlimit lim = old;
+        lim.rlim_cur = c.limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+        ASSERT_EQ(zopeno(ZXOUTFN, "out.bin", nullptr, nullptr), 1);
+        int fed = feedfile3(pattern(c.size));
+        int closed = zclosefn(ZXOUTFN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+        EXPECT_EQ(fed, c.fed);
+        EXPECT_EQ(closed, c.closed);
+    }
+    sigaction(SIGXFSZ, &was, nullptr);
+}
+
+// Catches bytes for the console or a pipe held back: a reader at the other
+// end has each dump as it is made.
+TEST_F(TransferBuffers, DumpToAPipeGoesOutAtOnce)
+{
+    binary = 1;
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    fflush(stdout);
+    int saved = dup(1);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(dup2(p[1], 1), 1);
+    ASSERT_EQ(zopeno(1, "", nullptr, nullptr), 1);
+    std::string data = pattern(4096);
+    int fed = feedfile3(data);
+    std::string got(4096, '\0');
+    int flags = fcntl(p[0], F_GETFL);
+    fcntl(p[0], F_SETFL, flags | O_NONBLOCK);
+    ssize_t n = read(p[0], got.data(), got.size());
+    zclosefn(ZXOUTFN);
+    dup2(saved, 1);
+    close(saved);
+    close(p[0]);
+    close(p[1]);
+    EXPECT_EQ(fed, 0);
+    ASSERT_EQ(n, 4096) << "nothing came before the close";
+    EXPECT_TRUE(samebytes(got, data));
 }
 
 // Catches the protocol's one-byte push-back of file 2 being lost.
