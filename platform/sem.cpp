@@ -71,14 +71,7 @@ int mutex_request(hmtx h, long ms)
 #if defined(__SANITIZE_THREAD__)
     // ThreadSanitizer does not see a lock taken by clocklock, and so reports its release
     // as one of a mutex nobody held; its own build waits on the wall clock instead.
-    timespec t;
-    clock_gettime(CLOCK_REALTIME, &t);
-    t.tv_sec += ms / 1000;
-    t.tv_nsec += (ms % 1000) * 1000000L;
-    if (t.tv_nsec >= 1000000000L) {
-        t.tv_sec++;
-        t.tv_nsec -= 1000000000L;
-    }
+    timespec t = clock_deadline_on(CLOCK_REALTIME, ms);
     return taken(h, pthread_mutex_timedlock(&h->m, &t));
 #else
     timespec t = clock_deadline(ms);
