@@ -90,11 +90,9 @@ void doexit(int status, int more)
         status |= more;
     if (debuglogon)
         debug(F101, "Palvex EXIT status", "", status);
-    debuglock();
     *debuglogname = '\0';
     debuglogon = 0;
     zclosefn(ZDEBUGFN);
-    debugunlock();
     sys_endprocess(status);
 }
 

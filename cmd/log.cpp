@@ -7,8 +7,6 @@
 #include <cstring>
 
 #include "cmd/settings.h"
-#include "platform/sem.h"
-#include "platform/thread.h"
 #include "sys/files/files.h"
 #include "xfer/packet.h"
 #include "xfer/params.h"
@@ -31,43 +29,7 @@ int tralogon = 0;
 
 static char *debugbuf = nullptr;
 
-static hmtx debugmtx()
-{
-    static const hmtx m = [] {
-        hmtx h = nullptr;
-        if (mutex_create(&h, 0) != SEM_OK)
-            h = nullptr;
-        return h;
-    }();
-    return m;
-}
-
-// A must-complete section: a time-out's jump never leaves the log held.
-void debuglock()
-{
-    mustcomplete_begin();
-    if (hmtx m = debugmtx())
-        mutex_request(m, SEM_FOREVER);
-}
-
-void debugunlock()
-{
-    if (hmtx m = debugmtx())
-        mutex_release(m);
-    mustcomplete_end();
-}
-
-static void debugrec(int code, const char *s1, const char *s2, int64_t n);
-
-void debug(int code, const char *s1, const char *s2, int64_t n)
-{
-    debuglock();
-    if (debuglogon)
-        debugrec(code, s1, s2, n);
-    debugunlock();
-}
-
-static void debugrec(int code, const char *s1, const char *s2, int64_t n)
+static void debugrecord(int code, const char *s1, const char *s2, int64_t n)
 {
     if (!debugbuf && !(debugbuf = (char *)malloc(DEBUGBUFSIZ))) {
         debuglogon = 0;
@@ -113,6 +75,17 @@ static void debugrec(int code, const char *s1, const char *s2, int64_t n)
     r = zputstr(ZDEBUGFN, b);
     if (r < 0)
         debuglogon = 0;
+}
+
+// The keyboard thread logs too: one record at a time, into the one buffer.
+void debug(int code, const char *s1, const char *s2, int64_t n)
+{
+    if (!debuglogon)
+        return;
+    zdebuglock();
+    if (debuglogon)
+        debugrecord(code, s1, s2, n);
+    zdebugunlock();
 }
 
 int tlog(int code, const char *s1, const char *s2, int64_t n)

@@ -5,8 +5,6 @@
 //   tlog(code, s1, s2, n)   one line to the transaction log (file 5) when tralogon
 //   rpardump(data, len)     our Send-Init parameters to the debug log
 //   spardump(len)           the peer's adopted parameters to the debug log
-//   debuglock(), debugunlock()  hold the debug log: the keyboard thread writes records
-//                           too, so opening and closing it hold it as debug() does
 //
 // Format codes: bit 4 = text 1, bit 2 = text 2, bit 1 = the number;
 // code 0 writes the number as a character.
@@ -21,5 +19,3 @@ void debug(int code, const char *s1, const char *s2, int64_t n);
 int tlog(int code, const char *s1, const char *s2, int64_t n);
 void rpardump(const char *data, int len);
 void spardump(int len);
-void debuglock();
-void debugunlock();

@@ -73,17 +73,14 @@ static int openheaded(int designator, const char *name, int append, const char *
                       void (*rec)(int, const char *, const char *, int64_t))
 {
     const logdesc &lg = logs[designator];
-    debuglock();
     *lg.flag = openlog(lg, name, append);
-    if (*lg.flag) {
-        char *tp = nullptr;
-        rec(F110, title, vertext, 0);
-        rec(F100, " OS/2", "", 0);
-        rec(F100, os2_timetext(&tp), "", 0);
-    }
-    int r = *lg.flag;
-    debugunlock();
-    return r;
+    if (!*lg.flag)
+        return 0;
+    char *tp = nullptr;
+    rec(F110, title, vertext, 0);
+    rec(F100, " OS/2", "", 0);
+    rec(F100, os2_timetext(&tp), "", 0);
+    return 1;
 }
 
 int opendebuglog(const char *name, int append)
@@ -140,9 +137,7 @@ int dolog(int designator)
     case LOGD_SESSION: r = openseslog(line, disp); break;
     default: r = opentlog(line, disp); break;
     }
-    debuglock();
     *lg.flag = r;
-    debugunlock();
     return r;
 }
 
@@ -155,12 +150,9 @@ int closelog(int designator)
             return 0;
         }
         // Flag and name go first, so a failed close still leaves it closed.
-        debuglock();
         lg.name[0] = '\0';
         *lg.flag = 0;
-        int r = zclosefn(lg.fn);
-        debugunlock();
-        return r;
+        return zclosefn(lg.fn);
     }
     if (designator == LOGD_READ || designator == LOGD_WRITE) {
         int fn = designator == LOGD_READ ? ZREADFN : ZWRITEFN;

@@ -322,11 +322,9 @@ int s_finish()
     exitclean();
     if (debuglogon)
         debug(F100, "Palvex BYE", "", 0);
-    debuglock();
     *debuglogname = '\0';
     debuglogon = 0;
     zclosefn(ZDEBUGFN);
-    debugunlock();
     zexit();
 }
 

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include "cmd/log.h"
 #include "cmd/settings.h"
 #include "platform/fs.h"
+#include "platform/thread.h"
 #include "sys/files/attrs.h"
 #include "sys/files/filelocal.h"
 #include "sys/files/names.h"
@@ -25,6 +27,34 @@ uint32_t zattrword;
 static int inrange(int n)
 {
     return n >= 0 && n < ZNFILS;
+}
+
+// The keyboard thread writes the debug log too: its stream is opened,
+// written and closed under this lock, and no jump leaves it held.
+static std::recursive_mutex debugmtx;
+
+void zdebuglock()
+{
+    mustcomplete_begin();
+    debugmtx.lock();
+}
+
+void zdebugunlock()
+{
+    debugmtx.unlock();
+    mustcomplete_end();
+}
+
+static void lockfor(int n)
+{
+    if (n == ZDEBUGFN)
+        zdebuglock();
+}
+
+static void unlockfor(int n)
+{
+    if (n == ZDEBUGFN)
+        zdebugunlock();
 }
 
 static int isstdio(FILE *f)
@@ -78,7 +108,7 @@ int zopeni(int n, const char *name)
     return 1;
 }
 
-int zopeno(int n, const char *name, void *attr, const fcb *f)
+static int openout(int n, const char *name, void *attr, const fcb *f)
 {
     (void)attr;
     debug(F111, "zopeno", name, n);
@@ -129,6 +159,14 @@ int zopeno(int n, const char *name, void *attr, const fcb *f)
     return fp[n] ? 1 : 0;
 }
 
+int zopeno(int n, const char *name, void *attr, const fcb *f)
+{
+    lockfor(n);
+    int r = openout(n, name, attr, f);
+    unlockfor(n);
+    return r;
+}
+
 int zopenpeer(const char *name, const fcb *f, int replace)
 {
     debug(F111, "zopenpeer", name, replace);
@@ -158,7 +196,7 @@ int zopenpeer(const char *name, const fcb *f, int replace)
     return s ? 1 : 0;
 }
 
-int zclosefn(int n)
+static int closefn(int n)
 {
     if (!inrange(n) || !fp[n])
         return 0;
@@ -201,15 +239,24 @@ int zchout(int n, int c)
     return ferror(fp[n]) ? -1 : 0;
 }
 
+int zclosefn(int n)
+{
+    lockfor(n);
+    int r = closefn(n);
+    unlockfor(n);
+    return r;
+}
+
 int zputstr(int n, const char *s)
 {
+    lockfor(n);
+    int r = 0;
     if (!inrange(n) || !fp[n])
-        return -1;
-    if (!s || !*s)
-        return 0;
-    if (fputs(s, fp[n]) == EOF || ferror(fp[n]))
-        return -1;
-    return 0;
+        r = -1;
+    else if (s && *s && (fputs(s, fp[n]) == EOF || ferror(fp[n])))
+        r = -1;
+    unlockfor(n);
+    return r;
 }
 
 int zputline(int n, const char *s)

@@ -25,6 +25,8 @@
 //   zsetdrive(letter)           there are no drive letters here; -1
 //   zgetattrib(name)            zattrword := the file's attribute word; 0, -1
 //   zexit()                     end the program with exit status 3
+//   zdebuglock() / zdebugunlock()  hold the debug log (file 4) against the other threads that
+//                               write it; taken again by its holder, signals wait meanwhile
 #include <cstdint>
 #include <cstdio>
 
@@ -71,6 +73,8 @@ int zclosefn(int n);
 int zisopen(int n);
 int zchout(int n, int c);
 int zputstr(int n, const char *s);
+void zdebuglock();
+void zdebugunlock();
 int zputline(int n, const char *s);
 int zwrite(int n, const char *buf, int len);
 int zsinl(int n, char *buf, int max);

@@ -153,17 +153,7 @@ private:
                 send(drip);
                 lastdrip = since();
             }
-            pollfd p = {fd, POLLIN, 0};
-            if (poll(&p, 1, 10) > 0 && (p.revents & POLLIN)) {
-                char b[4096];
-                ssize_t n = read(fd, b, sizeof b);
-                if (n > 0) {
-                    std::lock_guard<std::mutex> l(mu);
-                    got.append(b, (size_t)n);
-                    at.insert(at.end(), (size_t)n, since());
-                    cv.notify_all();
-                }
-            }
+            take(fd, 10);
             if (next < rules.size()) {
                 std::string seen = received();
                 size_t hit = seen.find(rules[next].when, from);
@@ -180,5 +170,31 @@ private:
                 }
             }
         }
+        // What the program wrote before it ended may not have been read yet.
+        int fd;
+        {
+            std::lock_guard<std::mutex> l(mu);
+            fd = master;
+        }
+        if (fd >= 0)
+            while (take(fd, 0))
+                ;
+    }
+
+    // Whatever has arrived within ms; false when nothing did.
+    bool take(int fd, int ms)
+    {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0 || !(p.revents & POLLIN))
+            return false;
+        char b[4096];
+        ssize_t n = read(fd, b, sizeof b);
+        if (n <= 0)
+            return false;
+        std::lock_guard<std::mutex> l(mu);
+        got.append(b, (size_t)n);
+        at.insert(at.end(), (size_t)n, since());
+        cv.notify_all();
+        return true;
     }
 };

@@ -172,14 +172,14 @@ TEST(Output, FailedSendIsAnError)
 {
     hostrun h;
     h.host.rules = {{"go", "", 0, true}};
-    h.run({"set input echo off", "output go\\13", "input 1 never", "output more",
+    h.run({"set input echo off", "output go\\13", "input 10 never", "output more",
            "if failure echo failed"});
-    // INPUT only gives the host time to hang up; when the hangup comes first, INPUT
-    // itself cannot condition the line, and says so.
+    // INPUT ends with the hang-up, which may also come before it has its line.
     std::vector<std::string> lines = outlines(h.r.out);
     if (!lines.empty() && lines[0] == "?Can't condition line for INPUT")
         lines.erase(lines.begin());
     EXPECT_EQ(lines, (std::vector<std::string>{"OUTPUT error", "failed"})) << h.r.out;
+    EXPECT_LT(h.ms, 8000) << "INPUT waited on a line that was hung up";
 }
 
 // Catches WAIT that does not end as soon as the signals named are on, or

@@ -138,14 +138,17 @@ TEST(Interrupt, TerminalGivenBackOnEveryWayOut)
         const char *name;
         std::vector<std::string> args;
         const char *keys;        // typed at the prompt; null: none
+        const char *after;       // shown before the rest of the keys is typed; null: none
+        const char *rest;        // typed once after is shown
         int signal;              // sent at the prompt; 0: none
         int status;
     };
     const wayout cases[] = {
-        {"exit", {"-Y"}, "exit 2\r", 0, 2},
-        {"fatal", {"-Y", "-Q"}, nullptr, 0, 1},
-        {"termination_request", {"-Y"}, nullptr, SIGTERM, 128 + SIGTERM},
-        {"interrupt_then_exit", {"-Y"}, "\003exit\r", 0, 0},
+        {"exit", {"-Y"}, "exit 2\r", nullptr, nullptr, 0, 2},
+        {"fatal", {"-Y", "-Q"}, nullptr, nullptr, nullptr, 0, 1},
+        {"termination_request", {"-Y"}, nullptr, nullptr, nullptr, SIGTERM, 128 + SIGTERM},
+        // Keys typed ahead of the interrupt's new prompt may go with the line it abandons.
+        {"interrupt_then_exit", {"-Y"}, "\003", "^C...", "exit\r", 0, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,6 +160,11 @@ TEST(Interrupt, TerminalGivenBackOnEveryWayOut)
             EXPECT_FALSE(cooked_by_user(p.master));   // the program has its own mode now
             if (c.keys)
                 p.type(c.keys);
+            if (c.after) {
+                ASSERT_TRUE(p.expect(c.after, 5000)) << p.output();
+                ASSERT_TRUE(p.expect("Palvex>", 5000)) << p.output();
+                p.type(c.rest);
+            }
             if (c.signal)
                 kill(p.pid, c.signal);
         }

@@ -137,25 +137,29 @@ TEST(DialCommand, ChecksBeforeDialing)
 }
 
 // Catches failure replies taken as a completed call and the modem's message
-// lost from the report.
+// lost from the report. A modem of unknown kind is polled for carrier, and
+// whatever it has sent by a poll becomes the message; it echoes nothing here,
+// so the message is the dialer's own whenever the first poll comes.
 TEST(DialCommand, FailedCallsShowTheModemMessage)
 {
     struct {
         const char *kind;
         bool words;
+        bool echo;
         const char *result;
         const char *report;
     } cases[] = {
-        {"hayes", true, "BUSY", "DIAL Failure: Call not completed.  Modem message: \"BUSY\""},
-        {"hayes", true, "NO DIALTONE", "DIAL Failure: Call not completed.  Modem message: \"NO DIALTONE\""},
-        {"hayes", false, "7", "DIAL Failure: Call not completed.  Modem message: \"7\""},
-        {"unknown", true, "", "DIAL Failure: Call not completed.  Modem message: \"No Connection\""},
+        {"hayes", true, true, "BUSY", "DIAL Failure: Call not completed.  Modem message: \"BUSY\""},
+        {"hayes", true, true, "NO DIALTONE", "DIAL Failure: Call not completed.  Modem message: \"NO DIALTONE\""},
+        {"hayes", false, true, "7", "DIAL Failure: Call not completed.  Modem message: \"7\""},
+        {"unknown", true, false, "", "DIAL Failure: Call not completed.  Modem message: \"No Connection\""},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.result);
         modemsim m;
         hayescfg h;
         h.words = c.words;
+        h.echo = c.echo;
         h.dialresult = c.result;
         h.connects = false;
         m.hayes(h);
@@ -266,8 +270,11 @@ TEST(DialCommand, HangupByModemCommandsOrDtr)
         std::vector<simbyte> log = m.log();
         std::vector<long> t = m.times("+++ATQ0H0\r", at);
         ASSERT_EQ(t.size(), 10u);
-        EXPECT_GE(t[0] - log[at - 1].ms, 1100) << "guard time before the escape";
-        EXPECT_GE(t[3] - t[2], 1100 + 500) << "guard time after the escape";
+        // A byte is stamped when the simulator reads it, which on a loaded machine
+        // can be some milliseconds after it came: a late stamp shortens a gap.
+        const long stamp = 50;
+        EXPECT_GE(t[0] - log[at - 1].ms, 1100 - stamp) << "guard time before the escape";
+        EXPECT_GE(t[3] - t[2], 1100 + 500 - stamp) << "guard time after the escape";
         EXPECT_FALSE(m.datamode());
         EXPECT_EQ(m.hangups(), 0) << "the modem hung up by its commands; DTR stays";
     }

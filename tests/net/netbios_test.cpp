@@ -65,9 +65,12 @@ TEST_P(nbxfer, ReceivedFileIsIdentical)
     srv.env = cli.env = {"XDG_RUNTIME_DIR=" + run};
     srv.args = cli.args = {"-Y"};
     std::string act[2] = {c.serversends ? "send f.dat" : "receive", c.serversends ? "receive" : "send f.dat"};
-    srv.input = netcommands({"set network netbios far", "set host *", "set file type binary", act[0], "exit"});
-    cli.input = netcommands({"set network netbios near", "show network", "set host far", "set file type binary", act[1],
-                             "exit"});
+    // Long packets in a window keep several sends on the session at once, and
+    // keep the round trips few enough for a loaded machine.
+    srv.input = netcommands({"set network netbios far", "set host *", "set file type binary", "set window-size 8",
+                             "set receive packet-length 2000", act[0], "exit"});
+    cli.input = netcommands({"set network netbios near", "show network", "set host far", "set file type binary",
+                             "set window-size 8", "set receive packet-length 2000", act[1], "exit"});
     std::string prog = c.clientlib ? programdir({c.clientlib}) + "/palvex" : PALVEX_BIN;
     peer ps, pc;
     ASSERT_TRUE(ps.start(srv));
@@ -151,7 +154,7 @@ TEST(nbserver, CallerDiesServerListensAgain)
     struct stat st;
     std::string part = sdir + "/big.dat";
     ASSERT_TRUE(waituntil([&] { return stat(part.c_str(), &st) == 0 && st.st_size > 100000; }, 20000))
-        << ps.output();
+        << ps.output() << "\n--- the caller:\n" << first.output();
     kill(first.pid, SIGKILL);
     first.wait();
     // The server listens again once its read has seen the session end, and

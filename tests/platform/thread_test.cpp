@@ -5,8 +5,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <pthread.h>
+#include <string>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/signals.h"
@@ -63,10 +66,35 @@ static void on_usr1(int)
     handled_at = mono_ms();
 }
 
+struct pokee {
+    pthread_t thread;
+    pid_t tid;
+    std::atomic<bool> slept{false};   // its sleep is over
+    std::atomic<bool> sent{false};    // the signal went during the sleep
+};
+
+// True while the thread waits in a sleep call, as /proc says.
+static bool sleeping(pid_t tid)
+{
+    FILE *f = fopen(("/proc/self/task/" + std::to_string(tid) + "/syscall").c_str(), "r");
+    if (!f)
+        return false;
+    long nr = -1;
+    int got = fscanf(f, "%ld", &nr);
+    fclose(f);
+    return got == 1 && (nr == SYS_nanosleep || nr == SYS_clock_nanosleep);
+}
+
+// Sends once the sleep has begun, however late this thread gets to run.
 static void poke(void *p)
 {
-    usleep(30000);
-    pthread_kill(*static_cast<pthread_t *>(p), SIGUSR1);
+    pokee *k = static_cast<pokee *>(p);
+    while (!k->slept && !sleeping(k->tid))
+        usleep(1000);
+    if (k->slept)
+        return;
+    pthread_kill(k->thread, SIGUSR1);
+    k->sent = true;
 }
 
 // Catches a sleep that a signal cuts short, or a signal that is lost instead
@@ -75,16 +103,20 @@ TEST(Thread, SleepIsAMustCompleteSection)
 {
     sighandler_fn old = sig_install(SR_ALARM, on_usr1);
     handled_at = 0;
-    pthread_t self = pthread_self();
+    pokee k;
+    k.thread = pthread_self();
+    k.tid = gettid();
     thread_id id;
-    ASSERT_EQ(thread_start(&id, poke, &self, 0), 0);
+    ASSERT_EQ(thread_start(&id, poke, &k, 0), 0);
     long t0 = mono_ms();
-    thread_sleep_ms(150);
+    thread_sleep_ms(300);
     long t1 = mono_ms();
+    k.slept = true;
     thread_join(id);
-    EXPECT_GE(t1 - t0, 150);
+    EXPECT_GE(t1 - t0, 300);
+    EXPECT_TRUE(k.sent) << "the sleep was never seen";
     // Delivered, and not before the sleep was over.
-    EXPECT_GE(handled_at.load(), t0 + 150);
+    EXPECT_GE(handled_at.load(), t0 + 300);
     sig_install(SR_ALARM, old);
 }
 

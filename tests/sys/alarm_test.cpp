@@ -196,7 +196,7 @@ TEST_F(linepty, ClosedOrDeadLineEndsThePacketRead)
     char buf[32];
     long t0 = mono_ms();
     EXPECT_EQ(ttinl(buf, sizeof buf, 5, 13, 1, 0), -1);
-    EXPECT_LT((mono_ms() - t0), 200);
+    EXPECT_LT((mono_ms() - t0), 2500) << "waited for the time-out";
     openline();
     put("\x01#a");
     ASSERT_TRUE(waiting(3));

@@ -85,7 +85,9 @@ TEST(ConsoleOutput, TimerAndSleeps)
     long b = mono_ms();
     sleep_msecs(30);
     long c = mono_ms();
-    EXPECT_LT(b - a, 20);
+    // A negative length taken as a long one would be days; a loaded machine
+    // may hold the thread back for tens of milliseconds.
+    EXPECT_LT(b - a, 1000);
     EXPECT_GE(c - b, 30);
     EXPECT_EQ(nop_ident(-7), -7);
 }

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <string>
 #include <unistd.h>
 
@@ -39,6 +40,32 @@ struct Terminal : ::testing::Test {
             p.drain(10);
         }
         return -1;
+    }
+
+    // Whether parent has a child other than except that runs the program comm.
+    static bool runs(pid_t parent, const std::string &comm, pid_t except)
+    {
+        DIR *d = opendir("/proc");
+        if (!d)
+            return false;
+        bool found = false;
+        while (dirent *e = readdir(d)) {
+            pid_t pid = (pid_t)std::atoi(e->d_name);
+            if (pid <= 0 || pid == except)
+                continue;
+            // pid (comm) state ppid ...
+            std::string stat = readfile(std::string("/proc/") + e->d_name + "/stat");
+            size_t open = stat.find('('), close = stat.rfind(')');
+            if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size())
+                continue;
+            if (stat.substr(open + 1, close - open - 1) == comm &&
+                std::atoi(stat.c_str() + stat.find(' ', close + 2) + 1) == parent) {
+                found = true;
+                break;
+            }
+        }
+        closedir(d);
+        return found;
     }
 
     // A process that has ended, or is left only as a zombie for its new parent.
@@ -87,6 +114,12 @@ TEST_F(Terminal, InterruptEndsRunWithItsGroup)
     pid_t bg = pidfrom("bg.pid"), fg = pidfrom("fg.pid");
     ASSERT_GT(bg, 0);
     ASSERT_GT(fg, 0);
+    // Between its commands the shell takes an interrupt for later and may
+    // lose it: the key is for the command that never ends.
+    bool waiting = false;
+    for (int i = 0; i < 500 && !(waiting = runs(fg, "sleep", bg)); i++)
+        p.drain(10);
+    ASSERT_TRUE(waiting) << "the shell never started its last command";
     p.interrupt();
     EXPECT_TRUE(p.expect("Palvex>", 10000)) << p.output();
     EXPECT_TRUE(gone(fg));
