@@ -2,14 +2,16 @@
 // Deadlines on the monotonic clock, for waits that go in several steps.
 //
 //   clock_deadline(ms)     the time ms milliseconds from now
+//   clock_deadline_on(clk, ms)   the same on another clock (the wall clock for a wait
+//                          that takes no other)
 //   clock_msleft(due)      milliseconds until due, rounded up (a wait never ends early); 0 past it
 #include <climits>
 #include <ctime>
 
-inline struct timespec clock_deadline(long ms)
+inline struct timespec clock_deadline_on(clockid_t clk, long ms)
 {
     struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(clk, &t);
     t.tv_sec += ms / 1000;
     t.tv_nsec += (ms % 1000) * 1000000L;
     if (t.tv_nsec >= 1000000000L) {
@@ -17,6 +19,11 @@ inline struct timespec clock_deadline(long ms)
         t.tv_nsec -= 1000000000L;
     }
     return t;
+}
+
+inline struct timespec clock_deadline(long ms)
+{
+    return clock_deadline_on(CLOCK_MONOTONIC, ms);
 }
 
 inline long clock_msleft(const struct timespec &due)

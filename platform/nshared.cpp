@@ -129,7 +129,14 @@ int nmux_request(hnmux h, long ms)
     struct timespec due;
     if (ms >= 0)
         due = clock_deadline(ms);
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer does not see a lock taken by clocklock (see platform/sem.cpp).
+    if (ms >= 0)
+        due = clock_deadline_on(CLOCK_REALTIME, ms);
+    int rc = ms < 0 ? pthread_mutex_lock(h->m) : pthread_mutex_timedlock(h->m, &due);
+#else
     int rc = ms < 0 ? pthread_mutex_lock(h->m) : pthread_mutex_clocklock(h->m, CLOCK_MONOTONIC, &due);
+#endif
     if (rc == EOWNERDEAD)
         rc = pthread_mutex_consistent(h->m);   // its owner died: what it guarded is ours now
     return rc == ETIMEDOUT ? NEV_TIMEOUT : rc;

@@ -5,16 +5,6 @@
 #include <ctime>
 #include <pthread.h>
 
-struct mutexsem {
-    pthread_mutex_t m;
-};
-
-struct eventsem {
-    pthread_mutex_t m;
-    pthread_cond_t c;
-    int posted;
-};
-
 static int result(int rc)
 {
     if (rc == 0)
@@ -22,9 +12,37 @@ static int result(int rc)
     return rc == ETIMEDOUT ? SEM_TIMEOUT : SEM_ERROR;
 }
 
+struct mutexsem {
+    pthread_mutex_t m;
+    pthread_t owner;          // valid while depth > 0; atomic: a stranger reads it
+    int depth;                // the owner's requests
+};
+
+static int heldbyme(hmtx h)
+{
+    return __atomic_load_n(&h->depth, __ATOMIC_ACQUIRE) > 0 &&
+           pthread_equal(__atomic_load_n(&h->owner, __ATOMIC_ACQUIRE), pthread_self());
+}
+
+static int taken(hmtx h, int rc)
+{
+    if (rc == 0) {
+        __atomic_store_n(&h->owner, pthread_self(), __ATOMIC_RELEASE);
+        __atomic_store_n(&h->depth, h->depth + 1, __ATOMIC_RELEASE);
+    }
+    return result(rc);
+}
+
+struct eventsem {
+    pthread_mutex_t m;
+    pthread_cond_t c;
+    int posted;
+};
+
 int mutex_create(hmtx *h, int owned)
 {
     mutexsem *s = new mutexsem;
+    s->depth = 0;
     pthread_mutexattr_t a;
     int rc = pthread_mutexattr_init(&a);
     if (rc == 0) {
@@ -40,7 +58,7 @@ int mutex_create(hmtx *h, int owned)
     }
     *h = s;
     if (owned)
-        return result(pthread_mutex_lock(&s->m));
+        return taken(s, pthread_mutex_lock(&s->m));
     return SEM_OK;
 }
 
@@ -49,15 +67,25 @@ int mutex_request(hmtx h, long ms)
     if (!h)
         return SEM_ERROR;
     if (ms < 0)
-        return result(pthread_mutex_lock(&h->m));
+        return taken(h, pthread_mutex_lock(&h->m));
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer does not see a lock taken by clocklock, and so reports its release
+    // as one of a mutex nobody held; its own build waits on the wall clock instead.
+    timespec t = clock_deadline_on(CLOCK_REALTIME, ms);
+    return taken(h, pthread_mutex_timedlock(&h->m, &t));
+#else
     timespec t = clock_deadline(ms);
-    return result(pthread_mutex_clocklock(&h->m, CLOCK_MONOTONIC, &t));
+    return taken(h, pthread_mutex_clocklock(&h->m, CLOCK_MONOTONIC, &t));
+#endif
 }
 
 int mutex_release(hmtx h)
 {
-    if (!h)
+    // A thread that does not hold it is refused here, before the unlock: the sanitizer's
+    // build counts even a refused unlock as a fault.
+    if (!h || !heldbyme(h))
         return SEM_ERROR;
+    __atomic_store_n(&h->depth, h->depth - 1, __ATOMIC_RELEASE);
     return result(pthread_mutex_unlock(&h->m));
 }
 

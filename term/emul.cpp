@@ -10,6 +10,7 @@
 #include "cmd/log.h"
 #include "cmd/settings.h"
 #include "platform/sem.h"
+#include "sys/alarm.h"
 #include "sys/console.h"
 #include "term/connect.h"
 #include "term/print.h"
@@ -212,16 +213,21 @@ static hmtx emulmutex()
     return vtmtx;
 }
 
+// The emulator writes cells and the cursor straight into the virtual screen, so a burst
+// holds the virtual-screen mutex as well: the updater copies the screen under it and so
+// never draws a line half written or a cursor with one coordinate moved.
 void vtlock()
 {
     hmtx m = emulmutex();
     if (m && mutex_request(m, SEM_FOREVER) != SEM_OK)
         debug(F100, "vtlock: request failed", "", 0);
+    scrmtx_request(SEM_FOREVER);
     vtbusy++;
 }
 
 void vtunlock()
 {
+    scrmtx_release();
     if (--vtbusy == 0 && vtdirty) {
         vtdirty = 0;
         VscrnIsDirty();

@@ -4,6 +4,7 @@
 
 #include "cmd/settings.h"
 #include "platform/video.h"
+#include "sys/alarm.h"
 #include "sys/console.h"
 #include "term/connect.h"
 #include "term/vscrn.h"
@@ -20,11 +21,16 @@ void ringbell(int kind)
         break;
     case 2:
         if (isconactive()) {
+            // The updater draws the flash; a bell from the emulator holds the virtual
+            // screen for its burst, so it lets it go for the moment (a character boundary).
+            int held = scrmtx_release() == SEM_OK;
             bellflash = !bellflash;
             VscrnIsDirty();
             sleep_msecs(250);
             bellflash = !bellflash;
             VscrnIsDirty();
+            if (held)
+                scrmtx_request(-1);
         } else {
             video_reverse(1);
             sleep_msecs(250);

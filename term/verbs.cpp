@@ -140,26 +140,31 @@ static void v_ignore(int)
 {
 }
 
+// The line reader writes the session log under the emulator's lock, so it is turned
+// on and off under it too.
 static void v_logoff(int)
 {
-    if (seslogon)
-        seslogon = 0;          // the file stays open, to resume in
-    else
+    vtlock();
+    int was = seslogon;
+    seslogon = 0;              // the file stays open, to resume in
+    vtunlock();
+    if (!was)
         ringbell(2);
 }
 
 static void v_logon(int)
 {
-    if (seslogon) {
-        ringbell(2);
-        return;
-    }
-    if (seslogname[0] && zisopen(ZSLOGFN) == 1)
-        seslogon = 1;
-    else if (openseslog("session.log", 0))
+    vtlock();
+    int bell = 0;
+    if (seslogon)
+        bell = 2;
+    else if ((seslogname[0] && zisopen(ZSLOGFN) == 1) || openseslog("session.log", 0))
         seslogon = 1;
     else
-        ringbell(3);
+        bell = 3;
+    vtunlock();
+    if (bell)
+        ringbell(bell);
 }
 
 // One print mode on or off; the printer stays open while the other mode still needs it.

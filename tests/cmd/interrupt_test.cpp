@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include "harness/sanitizer.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ TEST(Interrupt, InARunningMacro)
 // a prompt instead of ending the program with its message and status 1.
 TEST(Interrupt, DuringStartUp)
 {
+    SKIP_UNDER_THREAD_SANITIZER("the interrupt's handler never runs while the program waits inside a restarted read or the REXX library");
     spinerun r;
     fifofile f(r.path("f.fifo"));
     ASSERT_GE(f.fd, 0);

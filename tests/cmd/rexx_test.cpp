@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "spine_env.h"
+#include "harness/sanitizer.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ struct intrcase {
 // halted by the interpreter, and the interpreter then runs the next one.
 TEST_F(atprompt, CtrlCHaltsTheProgram)
 {
+    SKIP_UNDER_THREAD_SANITIZER("the interrupt's handler never runs while the program waits inside a restarted read or the REXX library");
     const intrcase cases[] = {
         {"REXX code running", "rexx say 'loop' || 'ing'; do forever; nop; end", "looping", nullptr, 1},
         {"a palvex command the program sent waiting",
@@ -147,6 +149,7 @@ TEST_F(atprompt, TerminationEndsTheProgram)
 
 TEST_F(atprompt, TerminationEndsAProgramThatLoops)
 {
+    SKIP_UNDER_THREAD_SANITIZER("the interrupt's handler never runs while the program waits inside a restarted read or the REXX library");
     cmd("rexx say 'loop' || 'ing'; do forever; nop; end", "looping");
     user.signal(SIGTERM);
     EXPECT_NE(user.wait_exit(5000), -1) << user.output();

@@ -9,6 +9,7 @@
 #include "farhost.h"
 #include "filetext.h"
 #include "scriptcase.h"
+#include "harness/sanitizer.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ TEST(ScriptCommand, SendItemsOnTheLine)
 // and SET SCRIPT ECHO OFF still showing the messages.
 TEST(ScriptCommand, ExpectRules)
 {
+    SKIP_UNDER_THREAD_SANITIZER("the time-out's signal, held back in a must-complete section, never comes");
     scriptrun s;
     s.run({"script ~w1nothing ok", "if failure echo one", "script nothing ok",
            "if failure echo two", "script - empty", "if success echo three",

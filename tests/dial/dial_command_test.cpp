@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include "harness/sanitizer.h"
 
 namespace {
 
@@ -199,6 +200,7 @@ TEST(DialCommand, InterruptWhileDialing)
 // is lost when it comes while a command is being sent.
 TEST(DialCommand, InterruptWhileInitializing)
 {
+    SKIP_UNDER_THREAD_SANITIZER("the time-out's signal, held back in a must-complete section, never comes");
     struct {
         const char *kind;
         const char *interruptafter;  // what the modem has received by then
@@ -230,6 +232,7 @@ TEST(DialCommand, InterruptWhileInitializing)
 // modem must end as the first did, after its three seconds.
 TEST(DialCommand, EveryInitTimeoutFires)
 {
+    SKIP_UNDER_THREAD_SANITIZER("the time-out's signal, held back in a must-complete section, never comes");
     modemsim m;
     m.rules({});
     ASSERT_TRUE(m.start());

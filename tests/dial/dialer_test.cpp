@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "net/telnet.h"
+#include "harness/sanitizer.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ TEST_F(DialTest, InitialisationRetriedFourTimes)
 // and handlers or an alarm that the dial does not give back.
 TEST_F(DialTest, EveryDialTimeoutFiresAndTheCallersHandlersComeBack)
 {
+    SKIP_UNDER_THREAD_SANITIZER("the time-out's signal, held back in a must-complete section, never comes");
     m.rules({{"ATD5551234\r", ""}, {"\r", "\r\nOK\r\n"}});
     line(MDM_HAYES);
     dial_timeout = 2;

@@ -245,7 +245,7 @@ TEST_F(nbadapter, CallsMessagesAndHangUps)
     EXPECT_EQ(lib.netbios(&hang.n), 0u);
     ASSERT_TRUE(pending.wait());
     EXPECT_EQ(pending.rc(), NRC_SCLOSED);
-    EXPECT_EQ(pending.n.ncb_cmd_cplt, 0xEE) << "the post routine was called";
+    EXPECT_EQ(__atomic_load_n(&pending.n.ncb_cmd_cplt, __ATOMIC_ACQUIRE), 0xEE) << "the post routine was called";
     EXPECT_EQ(statestate("server"), NBSS_HUNGUP);
     EXPECT_EQ(send(ls, "late"), (unsigned)NRC_SCLOSED);
 }

@@ -12,6 +12,7 @@
 
 #include "net/netbios.h"
 #include "sys/startup.h"
+#include "harness/sanitizer.h"
 
 namespace {
 
@@ -133,6 +134,7 @@ TEST(nbrefusals, NameInUseAndNobodyThere)
 // time instead of waiting for ever.
 TEST(nbserver, CallerDiesServerListensAgain)
 {
+    SKIP_UNDER_THREAD_SANITIZER("the time-out's signal, held back in a must-complete section, never comes");
     std::string run = scratch_dir(), sdir = scratch_dir(), c1 = scratch_dir(), c2 = scratch_dir();
     std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + run};
     ASSERT_TRUE(writefile(c1 + "/big.dat", randombytes(20000000, 3)));

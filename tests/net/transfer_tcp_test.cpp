@@ -13,6 +13,7 @@
 #include "harness/pty.h"
 #include "nettest.h"
 #include "transfer_harness.h"
+#include "harness/sanitizer.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ TEST(tcpbridge, SerialLineToTcpServer)
 // time, also when it is the server, whose reads then wait for a next caller.
 TEST(tcpbroken, SenderFailsWhenTheReceiverDies)
 {
+    SKIP_UNDER_THREAD_SANITIZER("the time-out's signal, held back in a must-complete section, never comes");
     for (bool serversends : {false, true}) {
         SCOPED_TRACE(serversends ? "server sends" : "client sends");
         std::string dirs[2] = {scratch_dir(), scratch_dir()};   // 0 the server, 1 the client

@@ -14,6 +14,7 @@
 #include <setjmp.h>
 #include <sys/wait.h>
 #include <thread>
+#include "harness/sanitizer.h"
 
 
 static std::string bytes(std::initializer_list<int> v)
@@ -121,6 +122,7 @@ TEST_F(linepty, TimeOutKeepsWhatArrived)
 // Each jump puts the signal mask back, so every time-out of a run fires.
 TEST_F(linepty, ManyTimeOutsInARowAllFire)
 {
+    SKIP_UNDER_THREAD_SANITIZER("the time-out's signal, held back in a must-complete section, never comes");
     openline();
     std::atomic<bool> done{false};
     std::thread rescue([&] {
@@ -306,6 +308,7 @@ static void alarmtermnotfatal()
 // through whatever handled it before the alarm.
 TEST(alarm, OutsideTerminationStillEndsTheProgram)
 {
+    SKIP_UNDER_THREAD_SANITIZER("a termination the handler passes on to the earlier handler is not delivered again");
     EXPECT_EQ(runchild(outsideterm), 128 + SIGTERM);
     EXPECT_EQ(runchild(outsidetermchained), 7);
     EXPECT_EQ(runchild(alarmtermnotfatal), 5);

@@ -18,6 +18,7 @@
 #include "xfertest.h"
 #include "transfer_harness.h"
 #include "harness/pty.h"
+#include "harness/sanitizer.h"
 
 TEST(StateTable, CellsOfEveryState)
 {
@@ -151,6 +152,7 @@ TEST_F(Engine, ServerIdle)
 // A refused FINISH keeps the server serving; allowed again, it ends it.
 TEST_F(Engine, ServerRefusesDisabledFinish)
 {
+    SKIP_UNDER_THREAD_SANITIZER("the peer turns FINISH on between two packets, in the order the line gives");
     en_fin = 0;
     std::vector<step> script = {
         {frame('G', 0, "F"), "EFINISH disabled"},

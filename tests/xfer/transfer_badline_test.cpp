@@ -10,6 +10,7 @@
 #include "harness/pty.h"
 #include "harness/watchdog.h"
 #include "transfer_harness.h"
+#include "harness/sanitizer.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ const char quick[] = "rtimo=1 stimo_user=1 ";
 TEST_P(BadLine, FileSurvives)
 {
     const badcase &c = GetParam();
+    if (c.f.drop || c.f.damage)
+        SKIP_UNDER_THREAD_SANITIZER("the time-out's signal, held back in a must-complete section, never comes");
     watchdog_allow(110000);     // its own waits below end it sooner, with their messages
     relay r;
     ASSERT_TRUE(r.open());
@@ -100,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 // receiver after its NAKs; each says so and fails with its activity's bit.
 TEST(BadLine, DeadLineEndsAtRetryLimit)
 {
+    SKIP_UNDER_THREAD_SANITIZER("the time-out's signal, held back in a must-complete section, never comes");
     watchdog_allow(110000);
     relay r;
     ASSERT_TRUE(r.open());

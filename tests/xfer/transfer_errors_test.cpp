@@ -10,6 +10,7 @@
 
 #include "harness/pty.h"
 #include "transfer_harness.h"
+#include "harness/sanitizer.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ class FailedFile : public testing::TestWithParam<errcase> {};
 TEST_P(FailedFile, NeverShownOrLoggedAsComplete)
 {
     const errcase &c = GetParam();
+    if (std::string(c.what) == "toomanyretries")
+        SKIP_UNDER_THREAD_SANITIZER("the time-out's signal, held back in a must-complete section, never comes");
     relay r;
     ASSERT_TRUE(r.open());
     std::string sdir = scratch_dir(), rdir = scratch_dir();

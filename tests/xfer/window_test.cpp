@@ -12,6 +12,7 @@
 #include "xfer/params.h"
 #include "xfer/protostate.h"
 #include "xfer/window.h"
+#include "harness/sanitizer.h"
 
 TEST(Window, ChkwinTable)
 {
@@ -197,6 +198,7 @@ TEST_F(Receiving, SendInitAckRebuiltWhenLost)
 
 TEST_F(Receiving, TimeoutsNakUntilTheLimit)
 {
+    SKIP_UNDER_THREAD_SANITIZER("the time-out's signal, held back in a must-complete section, never comes");
     window(1);
     winlo = 0;
     timint = 1;
