@@ -5,6 +5,7 @@
 //   clock_deadline_on(clk, ms)   the same on another clock (the wall clock for a wait
 //                          that takes no other)
 //   clock_msleft(due)      milliseconds until due, rounded up (a wait never ends early); 0 past it
+//   clock_msnow()          the monotonic clock in milliseconds, for times kept as numbers
 #include <climits>
 #include <ctime>
 
@@ -33,4 +34,11 @@ inline long clock_msleft(const struct timespec &due)
     long long ns = (long long)(due.tv_sec - now.tv_sec) * 1000000000LL + (due.tv_nsec - now.tv_nsec);
     long long ms = ns <= 0 ? 0 : (ns + 999999) / 1000000;
     return ms > INT_MAX ? INT_MAX : (long)ms;
+}
+
+inline long clock_msnow()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }

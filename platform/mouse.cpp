@@ -2,9 +2,9 @@
 #include "platform/mouse.h"
 
 #include <atomic>
-#include <ctime>
 #include <pthread.h>
 
+#include "platform/clock.h"
 #include "platform/sem.h"
 #include "platform/video.h"
 
@@ -19,13 +19,6 @@ static hev ready;
 
 static const int downflag[3] = {MOU_B1DOWN, MOU_B2DOWN, MOU_B3DOWN};
 static const int moveflag[3] = {MOU_B1MOVE, MOU_B2MOVE, MOU_B3MOVE};
-
-static long now_ms()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
-}
 
 int mou_open()
 {
@@ -97,7 +90,7 @@ void mou_report(int cb, int x, int y, int release)
     int b = cb & 3;
     bool motion = cb & 32;
     mouevent e{};
-    e.time = now_ms();
+    e.time = clock_msnow();
     e.row = y > 0 ? y - 1 : 0;
     e.col = x > 0 ? x - 1 : 0;
     e.mods = ((cb & 4) ? MOU_SHIFT : 0) | ((cb & 8) ? MOU_ALT : 0) | ((cb & 16) ? MOU_CTRL : 0);

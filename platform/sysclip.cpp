@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/clock.h"
+#include "platform/fs.h"
 #include "platform/localsock.h"
 
 #define XWAIT_MS 1000          // an owner that has not answered by then never will
@@ -60,16 +61,8 @@ static int fileput(const char *text)
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
-    size_t len = strlen(text), at = 0;
-    while (at < len) {
-        ssize_t w = write(fd, text + at, len - at);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            break;
-        at += (size_t)w;
-    }
-    int ok = at == len && fsync(fd) == 0;
+    long len = (long)strlen(text);
+    int ok = fs_write(fd, text, len) == len && fsync(fd) == 0;
     if (close(fd) != 0)
         ok = 0;
     if (!ok || rename(tmp.c_str(), sysclip_file()) != 0) {

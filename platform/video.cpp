@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "platform/fs.h"
 #include "platform/term.h"
 
 // Code page 437 as the screen shows it: the controls and DEL are glyphs too.
@@ -84,18 +85,10 @@ static char out[1 << 17];
 static size_t outlen;
 static int outfailed;
 
+// The whole of s, or -1.
 static int sendall(int fd, const char *s, size_t n)
 {
-    while (n > 0) {
-        ssize_t w = write(fd, s, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return -1;
-        s += w;
-        n -= (size_t)w;
-    }
-    return 0;
+    return fs_write(fd, s, (long)n) < 0 ? -1 : 0;
 }
 
 static void flushout()

@@ -23,7 +23,6 @@ enum {
     FR_BOTRIGHT = 188
 };
 
-#define KEYNAMELEN 40
 #define HELPLINE 256
 
 static void framerow(popupbox *b, int left, int fill, int right)
@@ -81,17 +80,6 @@ void boxclip(popupbox *b, int rows, int cols)
     }
 }
 
-// The name of the key bound to a helpkeys slot: a named key, else NULL.
-static const char *boundname(int slot, char *buf)
-{
-    int code = helpkeys[slot];
-    const char *n = code > 255 ? keyname(code) : nullptr;
-    if (!n)
-        return nullptr;
-    snprintf(buf, KEYNAMELEN + 1, "%s", n);
-    return buf;
-}
-
 static void keyline(popupbox *b, const char *name, const char *what, const char *more = "")
 {
     char line[HELPLINE];
@@ -102,8 +90,7 @@ static void keyline(popupbox *b, const char *name, const char *what, const char 
 // A key line shown only while a key is bound.
 static void boundline(popupbox *b, int slot, const char *what, const char *more = "")
 {
-    char name[KEYNAMELEN + 1];
-    if (boundname(slot, name))
+    if (const char *name = keyname(helpkeys[slot]))
         keyline(b, name, what, more);
 }
 
@@ -115,9 +102,12 @@ static int escletter()
 // Always shown: the bound key, else the escape command that does the same.
 static void mustline(popupbox *b, int slot, const char *what, char command)
 {
-    char name[KEYNAMELEN + 1];
-    if (!boundname(slot, name))
-        snprintf(name, sizeof name, "Ctrl-%c%c", escletter(), command);
+    char fallback[8];
+    const char *name = keyname(helpkeys[slot]);
+    if (!name) {
+        snprintf(fallback, sizeof fallback, "Ctrl-%c%c", escletter(), command);
+        name = fallback;
+    }
     keyline(b, name, what);
 }
 

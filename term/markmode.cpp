@@ -342,11 +342,6 @@ void domarkhost()
     onregion(markhost);
 }
 
-static bool ishelpkey(int k)
-{
-    return keymap && k >= 0 && k < KMSIZE && keymap[k] == (KVERB | K_HELP);
-}
-
 static void savekeys()
 {
     for (int i = 0; i < 8; i++) {
@@ -441,7 +436,7 @@ void markmode(int v)
         break;
     case K_DUMP: markdoprint(); break;
     case K_HELP:
-        while (ishelpkey(conhelpbox(2)))
+        while (conhelpbox(2) == (KVERB | K_HELP))
             ;
         break;
     default: ringbell(2); break;

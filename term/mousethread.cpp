@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "cmd/log.h"
+#include "platform/clock.h"
 #include "platform/mouse.h"
 #include "platform/thread.h"
 #include "sys/console.h"
@@ -111,12 +112,7 @@ static void os2_mouevt(void *)
         bool busy = mousedrag || bs[0].state || bs[1].state || bs[2].state;
         mouevent e;
         if (!mou_read(&e, busy ? BUSY_WAIT_MS : IDLE_WAIT_MS)) {
-            long now = 0;
-            {
-                timespec t;
-                clock_gettime(CLOCK_MONOTONIC, &t);
-                now = (long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
-            }
+            long now = clock_msnow();
             if (mousedrag) {
                 // Held on the top or bottom row, the mark scrolls the view: at a bounded
                 // rate, so a held button cannot flood the queue.

@@ -39,12 +39,6 @@ static long lastscreen()
     return (long)VscrnGetEnd() - vscrn_rows + 1;
 }
 
-// A key that brings up a help box again is the help key; any other one closes it.
-static bool ishelpkey(int k)
-{
-    return keymap && k >= 0 && k < KMSIZE && keymap[k] == (KVERB | K_HELP);
-}
-
 // The lines in view go to the printer, without the form feed after them.
 static void dumpview()
 {
@@ -99,7 +93,8 @@ void scrollback(int v)
         dumpview();
         break;
     case K_HELP:
-        while (ishelpkey(conhelpbox(1)))
+        // The help key in the box shows it again; any other key closes it.
+        while (conhelpbox(1) == (KVERB | K_HELP))
             ;
         killcursor();
         break;

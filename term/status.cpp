@@ -48,8 +48,7 @@ static const stitem stitems[STSAVED] = {
 // The name of the key bound to a help slot, NULL when it has none.
 static const char *boundname(int slot)
 {
-    int code = helpkeys[slot];
-    return code >= 0x100 ? keyname(code) : nullptr;
+    return keyname(helpkeys[slot]);
 }
 
 static const char *typename_()

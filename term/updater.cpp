@@ -3,10 +3,10 @@
 #include "term/updater.h"
 
 #include <cstdlib>
-#include <ctime>
 
 #include "cmd/log.h"
 #include "cmd/settings.h"
+#include "platform/clock.h"
 #include "platform/thread.h"
 #include "platform/video.h"
 #include "sys/alarm.h"
@@ -40,13 +40,6 @@ void setupdfast()
 void setupdsmooth()
 {
     scrupdmode = 1;
-}
-
-static long long now_ms()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (long long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
 static bool fitbuffer(size_t cells)
@@ -162,7 +155,7 @@ void TermScrnUpd(void *)
     __atomic_store_n(&hev_vscrn_dirty, dirtyev, __ATOMIC_RELEASE);
     // Both the change and the interval start as due, so the first pass draws at once.
     event_post(dirtyev);
-    long long due = now_ms();
+    long long due = clock_msnow();
     debug(F101, "TermScrnUpd Start Timer", "", tt_updfreq);
 
     if (vscrn_rows > 0 && vscrn_cols > 0) {
@@ -184,7 +177,7 @@ void TermScrnUpd(void *)
         if (w != SEM_OK)
             continue;
         if (scrupdmode == 0 && tt_updfreq > 0) {
-            long long wait = due - now_ms();
+            long long wait = due - clock_msnow();
             if (wait > 0)
                 thread_sleep_ms((long)wait);
         }
@@ -194,7 +187,7 @@ void TermScrnUpd(void *)
             continue;
         if (scrupdmode == 0 && tt_updfreq > 0) {
             // The interval timer ticks on its own grid: the next pass waits for its next tick.
-            long long t = now_ms();
+            long long t = clock_msnow();
             due = t + tt_updfreq - (t - due) % tt_updfreq;
         }
         pass();

@@ -116,6 +116,21 @@ TEST_F(view, ExitFromTheViewReturnsToThePrompt)
     EXPECT_TRUE(atprompt(p)) << screen();
 }
 
+// The help key in the view's help box shows the box again; the next key only closes it,
+// and the view stays where it was for the keys after.
+TEST_F(view, TheHelpKeyInTheViewsHelpBoxShowsItAgain)
+{
+    connect();
+    hostlines(1, 60);
+    named(p, {"PPage"});
+    ASSERT_TRUE(rowis(1, "line 14")) << screen();
+    named(p, {"M-h"});
+    ASSERT_TRUE(p.waitscreen(" OS/2 PALVEX - SCREEN ROLLBACK KEYS")) << screen();
+    named(p, {"M-h", "End", "C-PPage"});
+    EXPECT_TRUE(rowis(1, "line 13")) << screen();
+    EXPECT_TRUE(p.waitrow(25, "SCROLLBACK")) << screen();
+}
+
 TEST_F(view, MarkedTextGoesToTheClipboard)
 {
     connect();
