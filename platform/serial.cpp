@@ -22,13 +22,12 @@
 
 std::atomic<long> ser_reads{0};
 
-// Settings of a descriptor: as first found, as the port holds them, and as
-// staged for the next apply; with the error counters last seen.
+// Settings of a descriptor: as first found, and as staged for the next
+// apply; with the error counters last seen.
 struct portkeep {
     int fd;
     pid_t owner;             // a forked child must not restore its parent's ports
     struct termios orig;
-    struct termios cur;
     struct termios next;
     int staged;              // next has changes not yet applied
     long nextrate;           // a staged speed without a termios constant, 0 none
@@ -136,7 +135,7 @@ int ser_save(int fd)
     k.nonblock = fl >= 0 && (fl & O_NONBLOCK);
     if (tcgetattr(fd, &k.orig) < 0)
         return -1;
-    k.cur = k.next = k.orig;
+    k.next = k.orig;
     if (ioctl(fd, TIOCMGET, &k.modem) < 0)
         k.modem = -1;
     struct serial_icounter_struct ic;
@@ -233,9 +232,8 @@ static portkeep *stage(int fd)
     if (!k && (ser_save(fd) < 0 || !(k = findkeep(fd))))
         return nullptr;
     if (!k->staged) {
-        if (tcgetattr(fd, &k->cur) < 0)
+        if (tcgetattr(fd, &k->next) < 0)
             return nullptr;
-        k->next = k->cur;
         k->staged = 1;
     }
     return k;
@@ -338,13 +336,14 @@ int ser_apply(int fd)
     if (rc == 0 && rate)
         rc = ser_setbother(fd, rate);
     int e = errno;
-    if (tcgetattr(fd, &k->cur) < 0)
+    struct termios got;
+    if (tcgetattr(fd, &got) < 0)
         return -1;
     if (rc < 0) {
         errno = e;
         return -1;
     }
-    if (!took(k->cur, k->next, rate != 0)) {
+    if (!took(got, k->next, rate != 0)) {
         errno = EINVAL;
         return -1;
     }

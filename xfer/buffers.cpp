@@ -7,6 +7,7 @@
 #include <cstring>
 #include "cmd/log.h"
 #include "sys/line.h"
+#include "xfer/pktlog.h"
 #include "xfer/window.h"
 
 pktslot s_pkt[MAXWS], r_pkt[MAXWS];
@@ -227,18 +228,6 @@ int freerpkt(int n)
     return freerbuf(rseqtbl[n]);
 }
 
-// A login request carries a password: its packet's data stays out of the log.
-static int secret(int type, const char *text)
-{
-    if (type != 'G' || !text)
-        return 0;
-    // past the start character and the header, long or normal
-    if (strnlen(text, 2) < 2)
-        return 0;
-    size_t off = text[1] == ' ' ? 7 : 4;
-    return strnlen(text, off + 1) > off && text[off] == 'I';
-}
-
 // One slot table as debug-log lines; the text of each buffer cut to 72.
 static void dumptable(const char *title, const pktslot *t, const int *use, int nfree, int sendside)
 {
@@ -258,7 +247,7 @@ static void dumptable(const char *title, const pktslot *t, const int *use, int n
         const char *text = sendside ? p->pk_adr : p->bf_adr;
         if (!text)
             snprintf(line, sizeof line, "[(null pointer)]");
-        else if (secret(p->pk_typ, text))
+        else if (loginhead(p->pk_typ, text))   // its data carries a password
             snprintf(line, sizeof line, "[(login, not shown)]");
         else if (!*text)
             snprintf(line, sizeof line, "[(empty string)]");

@@ -518,6 +518,18 @@ int encstr(const char *s)
     return fits ? 0 : -1;
 }
 
+// The output buffer is full: out to the file.
+static int dumpfull()
+{
+    if (zoutdump() < 0) {
+        czseen = 1;
+        if (debuglogon)
+            debug(F100, "putfil zchout write error, setting czseen", "", 0);
+        return -1;
+    }
+    return 0;
+}
+
 int putfil(int c)
 {
     // Through the output buffer: the file layer turns received text into its
@@ -527,12 +539,8 @@ int putfil(int c)
         return -1;
     }
     *zoutnext++ = (unsigned char)(c & fmask);
-    if (++zoutcnt >= ZBUFSIZ && zoutdump() < 0) {
-        czseen = 1;
-        if (debuglogon)
-            debug(F100, "putfil zchout write error, setting czseen", "", 0);
+    if (++zoutcnt >= ZBUFSIZ && dumpfull() < 0)
         return -1;
-    }
     return 0;
 }
 
@@ -563,12 +571,8 @@ static int zoutputc(int c)
     if (!zoutnext)
         return putfil(c);
     *zoutnext++ = (unsigned char)c;
-    if (++zoutcnt >= ZBUFSIZ && zoutdump() < 0) {
-        czseen = 1;
-        if (debuglogon)
-            debug(F100, "putfil zchout write error, setting czseen", "", 0);
+    if (++zoutcnt >= ZBUFSIZ && dumpfull() < 0)
         return -1;
-    }
     return 0;
 }
 
@@ -631,12 +635,8 @@ static int tobuf(const unsigned char *p, int c, int n, int bit8, const unsigned 
         zoutcnt += k;
         filechars += k;
         n -= k;
-        if (zoutcnt >= ZBUFSIZ && zoutdump() < 0) {
-            czseen = 1;
-            if (debuglogon)
-                debug(F100, "putfil zchout write error, setting czseen", "", 0);
+        if (zoutcnt >= ZBUFSIZ && dumpfull() < 0)
             return -1;
-        }
     }
     return 0;
 }
@@ -655,18 +655,6 @@ static int rawemit(const unsigned char *xt, int c, int count)
         return 0;
     }
     return tobuf(nullptr, c, count, 0, nullptr);
-}
-
-// The output buffer is full: out to the file.
-static int dumpfull()
-{
-    if (zoutdump() < 0) {
-        czseen = 1;
-        if (debuglogon)
-            debug(F100, "putfil zchout write error, setting czseen", "", 0);
-        return -1;
-    }
-    return 0;
 }
 
 // The raw path without locking shifts reads a data field through a table of

@@ -7,10 +7,10 @@
 #include "sys/console.h"
 #include "sys/files/filenum.h"
 
-// A login request carries a password: only its header goes into the log.
-static size_t loginhead(const char *text)
+size_t loginhead(int type, const char *text)
 {
-    if (strnlen(text, 4) < 4 || text[3] != 'G')
+    // past the start character and the header, long or normal
+    if (type != 'G' || !text || strnlen(text, 2) < 2)
         return 0;
     size_t off = text[1] == ' ' ? 7 : 4;
     return strnlen(text, off + 1) > off && text[off] == 'I' ? off : 0;
@@ -20,8 +20,9 @@ void logpkt(int dir, int n, const char *text)
 {
     if (!pktlogon || !text || !*text)
         return;
+    // A login request carries a password: only its header goes into the log.
     char hidden[32];
-    if (size_t off = loginhead(text)) {
+    if (size_t off = strnlen(text, 4) < 4 ? 0 : loginhead(text[3], text)) {
         snprintf(hidden, sizeof hidden, "%.*sI(login, not shown)", (int)off, text);
         text = hidden;
     }

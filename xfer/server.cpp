@@ -226,12 +226,13 @@ const char *avtitle()
     return t;
 }
 
-// Runs the vector with its output as file 2 and starts the reply; 1 started.
-int runreply()
+// Runs the vector with its output as file 2 and starts the reply under
+// title; 1 started.
+int runreply(const char *title)
 {
     if (zxcmdv(ZXINFN, av) <= 0)
         return 0;
-    if (startreply(avtitle()) > 0)
+    if (startreply(title) > 0)
         return 1;
     zclosefn(ZXINFN);
     return 0;
@@ -248,7 +249,7 @@ int filecmd(const char *const *words, const char *arg, const char *failure)
         avadd(*w);
     if (*arg && (avadd("--") < 0 || avnames(arg) < 0))
         return srvfail(failure);
-    if (!runreply())
+    if (!runreply(avtitle()))
         return srvfail(failure);
     protostate = PS_SEND_INIT;
     return PS_STAY;
@@ -668,12 +669,7 @@ int syscmd(const char *prefix, const char *arg)
     avreset();
     if (avadd(proc_shell()) < 0 || avadd("-c") < 0 || avadd(text) < 0)
         return 0;
-    if (zxcmdv(ZXINFN, av) <= 0)
-        return 0;
-    if (startreply(text) > 0)
-        return 1;
-    zclosefn(ZXINFN);
-    return 0;
+    return runreply(text);
 }
 
 int cwd(const char *arg)
