@@ -32,26 +32,27 @@ bench: build
 REPORTS = rm -rf reports && mkdir reports
 CHECKREPORTS = if ls reports | grep -q .; then grep -h SUMMARY reports/*; \
 	    echo "sanitizer reports in $$(pwd)/reports"; exit 1; fi
+comma := ,
+
+# $(call sanrun,directory,sanitizers,environment of the run)
+define sanrun
+	cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVEX_BENCH=OFF \
+	    -DPALVEX_SANITIZE=$(2)
+	cmake --build $(1) -j $(JOBS)
+	cd $(1) && $(REPORTS) && \
+	    $(3) \
+	    ctest --output-on-failure -j $(JOBS) --timeout 600; rc=$$?; $(CHECKREPORTS); exit $$rc
+endef
 
 sanitize: deps
-	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVEX_BENCH=OFF \
-	    -DPALVEX_SANITIZE=address,undefined
-	cmake --build build-asan -j $(JOBS)
-	cd build-asan && $(REPORTS) && \
-	    ASAN_OPTIONS=verify_asan_link_order=0:log_path=$$(pwd)/reports/asan \
-	    UBSAN_OPTIONS=print_stacktrace=1:log_path=$$(pwd)/reports/ubsan \
-	    ctest --output-on-failure -j $(JOBS) --timeout 600; rc=$$?; $(CHECKREPORTS); exit $$rc
+	$(call sanrun,build-asan,address$(comma)undefined,ASAN_OPTIONS=verify_asan_link_order=0:log_path=$$(pwd)/reports/asan \
+	    UBSAN_OPTIONS=print_stacktrace=1:log_path=$$(pwd)/reports/ubsan)
 
 # A test's forked child may start threads (the alarm clock's); and each palvex
 # need not wait a second at its exit, which a test starting hundreds of them
 # cannot afford.
 tsan: deps
-	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVEX_BENCH=OFF \
-	    -DPALVEX_SANITIZE=thread
-	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && $(REPORTS) && \
-	    TSAN_OPTIONS=die_after_fork=0:atexit_sleep_ms=0:log_path=$$(pwd)/reports/tsan \
-	    ctest --output-on-failure -j $(JOBS) --timeout 600; rc=$$?; $(CHECKREPORTS); exit $$rc
+	$(call sanrun,build-tsan,thread,TSAN_OPTIONS=die_after_fork=0:atexit_sleep_ms=0:log_path=$$(pwd)/reports/tsan)
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan

@@ -210,12 +210,26 @@ void intreset()
     on_recall = 1;      // a field that kept its line out of the ring was left
     popall();
     chkbg();
+    askpromptrestore();
+    success = 0;
+}
+
+// Kept where an interrupt finds it.
+void askpromptsave()
+{
+    char saved[PROMPTL];
+    cmgetprompt(saved, sizeof saved);
+    std::free(askprompt);
+    askprompt = strdup(saved);
+}
+
+void askpromptrestore()
+{
     if (askprompt) {
         cmsetprompt(askprompt);
         std::free(askprompt);
         askprompt = nullptr;
     }
-    success = 0;
 }
 
 char *macnext(char *s, int *len)

@@ -14,6 +14,8 @@
 //   popall()         pops every level and saved parser state, starts a new command
 //   intreset()       after an interrupt at the prompt: popall, chkbg, the prompt an
 //                    ASK-like command saved is put back, success 0
+//   askpromptsave()  keeps the prompt in force in askprompt before a question replaces it
+//   askpromptrestore() puts a kept prompt back and forgets it; nothing when none is kept
 //   getncm(buf, n)   next command of the running macro; 0, or -1 at its end (level popped)
 //   macnext(s, &len) the command of a macro text at s is len characters (up to a comma outside
 //                    parentheses and braces); where the one after it begins
@@ -63,6 +65,8 @@ int dotake(const char *name);
 int popclvl();
 void popall();
 void intreset();
+void askpromptsave();
+void askpromptrestore();
 int getncm(char *buf, int n);
 char *macnext(char *s, int *len);
 int getnct(char *buf, int n);

@@ -147,16 +147,11 @@ static int getasked(const char *question, int output, char *out)
 
 static int getfromkeyboard()
 {
-    char saved[PROMPTL];
-    cmgetprompt(saved, sizeof saved);
-    free(askprompt);
-    askprompt = strdup(saved);
+    askpromptsave();
     int x = getasked(" Remote file specification: ", 0, getremote);
     if (x == 0)
         x = getasked(" Local name to store it under: ", 1, getlocal);
-    cmsetprompt(saved);
-    free(askprompt);
-    askprompt = nullptr;
+    askpromptrestore();
     return x;
 }
 

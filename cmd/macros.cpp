@@ -94,13 +94,13 @@ static void removeentry(int x)
 }
 
 // The temporary macros of FOR, WHILE and XIF: "_if", "_for" or "_whi"
-// and the command level.
+// and the command level, in any case.
 static int controlname(const char *name)
 {
     static const char *const prefixes[] = {"_if", "_for", "_whi"};
     for (const char *p : prefixes) {
         size_t n = strlen(p);
-        if (strncmp(name, p, n) == 0 && name[n] && isdigits((char *)name + n))
+        if (strncasecmp(name, p, n) == 0 && name[n] && isdigits((char *)name + n))
             return 1;
     }
     return 0;
@@ -131,13 +131,7 @@ int macrunsitself(const char *name)
     for (const char *o : own)
         if (strcasecmp(name, o) == 0)
             return 1;
-    char low[16];
-    size_t n = strlen(name);
-    if (n >= sizeof low)
-        return 0;
-    for (size_t i = 0; i <= n; i++)
-        low[i] = (char)tolower((unsigned char)name[i]);
-    return controlname(low);
+    return controlname(name);
 }
 
 void macpurge()

@@ -45,24 +45,6 @@ void stripbraces(char *s)
     s[n - 2] = '\0';
 }
 
-// The prompt in force before the question, kept where an interrupt finds it.
-static void askpromptsave()
-{
-    char saved[PROMPTL];
-    cmgetprompt(saved, sizeof saved);
-    free(askprompt);
-    askprompt = strdup(saved);
-}
-
-static void askpromptrestore()
-{
-    if (askprompt) {
-        cmsetprompt(askprompt);
-        free(askprompt);
-        askprompt = nullptr;
-    }
-}
-
 // What the user typed is a value: nothing of it stays in the parser's
 // buffers, where later records of the command would find it.
 static void askforget()

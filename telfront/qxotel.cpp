@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <thread>
 
 #include "platform/proc.h"
@@ -196,14 +197,9 @@ static int addcmd(const char *verb, const char *value)
 
 static const char *charsetof(const char *cp)
 {
-    char low[16];
-    size_t i = 0;
-    for (; cp[i] && i < sizeof low - 1; i++)
-        low[i] = (char)std::tolower((unsigned char)cp[i]);
-    low[i] = '\0';
-    if (!cp[i] && std::strcmp(low, "tcpdecmu") == 0)
+    if (strcasecmp(cp, "tcpdecmu") == 0)
         return "dec-multinational";
-    if (!cp[i] && std::strcmp(low, "tcp8859") == 0)
+    if (strcasecmp(cp, "tcp8859") == 0)
         return "latin1-iso";
     return "cp850";
 }
