@@ -15,6 +15,7 @@
 
 #include "cmd/spine_env.h"
 #include "cstest.h"
+#include "harness/clock.h"
 #include "harness/fileio.h"
 #include "harness/pty.h"
 #include "transfer_harness.h"
@@ -75,9 +76,7 @@ struct host {
 
     bool waitfor(long n, int ms)
     {
-        for (int i = 0; i < ms / 10 && count < n; i++)
-            usleep(10000);
-        return count >= n;
+        return ::waitfor([&] { return count >= n; }, ms);
     }
 
     ~host() { stop(); }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "harness/clock.h"
 #include "harness/pty.h"
 
 namespace {
@@ -80,8 +81,7 @@ TEST(TypedLine, RestDroppedAtTheKeyboard)
         ASSERT_TRUE(p.expect("Palvex>", 10000)) << p.output().substr(0, 2000);
         // the offered command is erased, then a new one typed
         p.type(xkey::ctrl('u') + "run touch next\r");
-        for (int waited = 0; waited < 10000 && !there(p.cwd, "next"); waited += 10)
-            usleep(10000);
+        waitfor([&] { return there(p.cwd, "next"); }, 10000);
         p.type("exit\r");
         EXPECT_EQ(p.wait_exit(10000), 0) << p.output().substr(0, 2000);
         check(c, p.cwd, p.output());

@@ -87,7 +87,7 @@ TEST_F(latservice, SessionCarriesBytesBothWays)
 
     EXPECT_EQ(os2_nettchk(), 0);
     ASSERT_TRUE(put("world"));
-    ASSERT_TRUE(waituntil([] { return os2_nettchk() == 1; }));
+    ASSERT_TRUE(waitfor([] { return os2_nettchk() == 1; }, 10000));
     std::string got;
     for (int i = 0; i < 5; i++) {
         int c = os2_netinc(2);

@@ -9,7 +9,6 @@
 //                            -1 when nobody listens there
 //   localserver(path, type)  a socket of the test's own listening at path
 //   waitfor(p, text, ms)     until the peer's output shows text
-//   waituntil(pred, ms)      until pred() holds
 //   netcommands(lines)       the lines as a palvex's standard input, each ended by a newline
 //   paramname(what)          a test-case description as a parameter's name
 #include <gtest/gtest.h>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "cmd/settings.h"
+#include "harness/clock.h"
 #include "harness/pty.h"
 #include "net/netline.h"
 #include "sys/line.h"
@@ -61,20 +61,9 @@ inline int localserver(const std::string &path, int type = SOCK_STREAM)
     return -1;
 }
 
-inline bool waituntil(const std::function<bool()> &pred, int ms = 10000)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 inline bool waitfor(const peer &p, const std::string &text, int ms = 10000)
 {
-    return waituntil([&] { return p.output().find(text) != std::string::npos; }, ms);
+    return waitfor([&] { return p.output().find(text) != std::string::npos; }, ms);
 }
 
 inline std::string netcommands(const std::vector<std::string> &lines)

@@ -72,7 +72,7 @@ struct block {
     }
     bool wait(int ms = 5000)
     {
-        return waituntil([&] { return ncb_rc(&n) != NRC_PENDING; }, ms);
+        return waitfor([&] { return ncb_rc(&n) != NRC_PENDING; }, ms);
     }
     int rc() const { return ncb_rc(&n); }
 };

@@ -153,13 +153,13 @@ TEST(nbserver, CallerDiesServerListensAgain)
                              "", env}));
     struct stat st;
     std::string part = sdir + "/big.dat";
-    ASSERT_TRUE(waituntil([&] { return stat(part.c_str(), &st) == 0 && st.st_size > 100000; }, 20000))
+    ASSERT_TRUE(waitfor([&] { return stat(part.c_str(), &st) == 0 && st.st_size > 100000; }, 20000))
         << ps.output() << "\n--- the caller:\n" << first.output();
     kill(first.pid, SIGKILL);
     first.wait();
     // The server listens again once its read has seen the session end, and
     // takes the next caller once that transfer has failed.
-    ASSERT_TRUE(waituntil(
+    ASSERT_TRUE(waitfor(
         [&] {
             std::string o = ps.output();
             size_t n = 0;
@@ -276,7 +276,7 @@ TEST_F(nbline, SplitsRefusesAndReportsLateFailures)
     kill(sink.pid, SIGKILL);
     sink.wait();
     // The session's end reaches the pending sends; the next write says so.
-    ASSERT_TRUE(waituntil([] { return os2_nettchk() < 0 || ttyfd < 0; }));
+    ASSERT_TRUE(waitfor([] { return os2_nettchk() < 0 || ttyfd < 0; }, 10000));
     EXPECT_EQ(os2_nettol("abc", 3) < 0, true) << "a failed send was counted as sent";
 }
 

@@ -155,7 +155,7 @@ TEST_F(pipes, FlushBreakCheckAndTimeouts)
     int c = localpeer(sock("fb"));
     ASSERT_GE(c, 0);
     ASSERT_TRUE(sendall(c, std::string(100, 'x')));
-    ASSERT_TRUE(waituntil([] { return os2_nettchk() == 100; })) << "all 100 bytes wait";
+    ASSERT_TRUE(waitfor([] { return os2_nettchk() == 100; }, 10000)) << "all 100 bytes wait";
     EXPECT_EQ(os2_netinc(2), 'x');
     EXPECT_EQ(os2_nettchk(), 99);
     EXPECT_EQ(os2_netflui(), 0);

@@ -17,22 +17,15 @@
 #include <thread>
 #include <unistd.h>
 
+#include "harness/child.h"
+#include "harness/clock.h"
+#include "harness/filedata.h"
 #include "harness/fileio.h"
 #include "harness/pty.h"
 #include "net/nettest.h"
 #include "sockif/socks.h"
 
 namespace {
-
-std::string randombytes(size_t n, unsigned seed)
-{
-    std::string s(n, '\0');
-    for (char &c : s) {
-        seed = seed * 1103515245u + 12345u;
-        c = (char)(seed >> 16);
-    }
-    return s;
-}
 
 uint32_t ip(const char *dotted)
 {
@@ -220,25 +213,16 @@ struct tcpserver {
             execl(PALVEX_BIN, "palvex", "-Y", "-j", where.c_str(), "-i", "-r", (char *)nullptr);
             _exit(127);
         }
-        for (int i = 0; i < 500; i++) {
-            if (output().find("Waiting for a TCP/IP connection") != std::string::npos)
-                return true;
-            usleep(10000);
-        }
-        return false;
+        return waitfor([&] { return output().find("Waiting for a TCP/IP connection") != std::string::npos; },
+                       5000);
     }
     std::string output() { return readfile(dir + "/out.txt"); }
+    // The exit status; a server still running after ms is ended.
     int wait(int ms = 60000)
     {
-        int st = 0;
-        for (int i = 0; i < ms / 10; i++) {
-            if (waitpid(pid, &st, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-            }
-            usleep(10000);
-        }
-        return -2;
+        int rc = waitchild(pid, ms);
+        pid = -1;
+        return rc;
     }
     ~tcpserver()
     {

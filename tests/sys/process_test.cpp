@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "harness/clock.h"
 #include "harness/fileio.h"
 #include "harness/pty.h"
 #include "harness/ptypair.h"
@@ -71,16 +72,13 @@ struct Terminal : ::testing::Test {
     // A process that has ended, or is left only as a zombie for its new parent.
     static bool gone(pid_t pid)
     {
-        for (int i = 0; i < 300; i++) {
+        return waitfor([&] {
             if (kill(pid, 0) != 0)
                 return true;
             std::string stat = readfile("/proc/" + std::to_string(pid) + "/stat");
             size_t paren = stat.rfind(')');
-            if (paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z')
-                return true;
-            usleep(10000);
-        }
-        return false;
+            return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z';
+        }, 3000);
     }
 };
 

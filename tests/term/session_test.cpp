@@ -183,7 +183,7 @@ TEST_F(session, ATerminalResizeKeepsTheLogicalScreen)
     EXPECT_EQ(p.row(26), "") << screen();
     p.resize(20, 60);
     host.send("\r\nsmall");
-    usleep(300000);
+    ASSERT_TRUE(p.waitscreen("small")) << screen();
     p.resize(25, 80);
     host.send(" again");
     ASSERT_TRUE(p.waitrow(24, "small again")) << screen();

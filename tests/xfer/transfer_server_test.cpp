@@ -10,7 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "harness/clock.h"
 #include "harness/pty.h"
+#include "srvpeer.h"
 #include "transfer_harness.h"
 
 namespace {
@@ -132,13 +134,8 @@ class DeadLine : public testing::TestWithParam<deadcase> {};
 
 bool growing(const std::string &path, int ms)
 {
-    for (int waited = 0; waited < ms; waited += 10) {
-        struct stat st;
-        if (stat(path.c_str(), &st) == 0 && st.st_size > 0)
-            return true;
-        usleep(10000);
-    }
-    return false;
+    struct stat st;
+    return waitfor([&] { return stat(path.c_str(), &st) == 0 && st.st_size > 0; }, ms);
 }
 
 }
@@ -164,13 +161,7 @@ TEST_P(DeadLine, ServerEndsWithItsLine)
             return s;
         }()));
         // serving, not still opening its line, which the close would fail
-        bool serving = false;
-        for (int waited = 0; waited < 20000 && !serving; waited += 10) {
-            serving = d.p[0].output().find("Entering server mode") != std::string::npos;
-            if (!serving)
-                usleep(10000);
-        }
-        ASSERT_TRUE(serving) << d.p[0].output();
+        ASSERT_TRUE(waitout(d.p[0], "Entering server mode", 20000)) << d.p[0].output();
     } else {
         client.args = c.client;
         client.settings = c.clientsettings;
