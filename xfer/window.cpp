@@ -211,6 +211,16 @@ static int nevernaked(int n)
     return i < 0 || s_pkt[i].pk_rtr == 0;
 }
 
+// The window offset one past the highest packet received, 0 when none has.
+static int topreceived()
+{
+    int top = 0;
+    for (int k = 0; k < wslots; k++)
+        if (rseqtbl[seqadd(winlo, k)] >= 0)
+            top = k + 1;
+    return top;
+}
+
 // The next packet that is not our own echo.
 static int readpast()
 {
@@ -243,20 +253,19 @@ static int recvside()
         if (type == 'Q') {
             pktdamaged++;
             numerrs++;
-            // Look no further than one past the highest packet here: the
-            // sender cannot have sent more, and with a wide window a NAK past
-            // its window reads to it as one for the window before (fatal).
-            int top = 0;
-            for (int k = 0; k < wslots; k++)
-                if (rseqtbl[seqadd(winlo, k)] >= 0)
-                    top = k + 1;
-            int n = -1;
-            for (int k = 0; k <= top && k < wslots; k++) {
+            int n = -1, k;
+            for (k = 0; k < wslots; k++) {
                 if (nevernaked(seqadd(winlo, k))) {
                     n = seqadd(winlo, k);
                     break;
                 }
             }
+            // Name nothing past one beyond the highest packet here: the sender
+            // cannot have sent more, and with a wide window a NAK past its
+            // window reads to it as one for the window before (fatal). The
+            // next packet that arrives, or the time-out, names what is missing.
+            if (n >= 0 && k > topreceived())
+                continue;
             if (nack(n >= 0 ? n : winlo) < 0)
                 return leave(failwith("Too many retries.", "Timed out."));
             continue;

@@ -170,9 +170,8 @@ TEST_F(Receiving, DamagedPacketsNakNoFurtherThanWhatArrived)
     EXPECT_EQ(input(), 'D');
     EXPECT_EQ(rsn, 0);
     EXPECT_EQ(sent(), "N0");
-    EXPECT_EQ(sent(), "N0");
-    EXPECT_EQ(sent(), "N0");
     EXPECT_EQ(sent(), "N2");   // 1 is here, so 2 may have been sent
+    EXPECT_EQ(sent(), "none");
     EXPECT_EQ(pktdamaged, 4);
 }
 
