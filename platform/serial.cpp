@@ -91,7 +91,6 @@ int ser_open(const char *path, int *err)
 
 int ser_close(int fd)
 {
-    ser_rxend(fd);
     // Closing the only descriptor of the open file releases its lock.
     return close(fd) == 0 ? 0 : -1;
 }
@@ -430,9 +429,6 @@ int ser_hangup(int fd, long ms)
 
 int ser_flushin(int fd)
 {
-    int q = rxq_flush(fd);
-    if (q != -3)
-        return q;
     if (tcflush(fd, TCIFLUSH) == 0)
         return 0;
     if (errno != ENOTTY)
@@ -458,9 +454,6 @@ int ser_flushout(int fd)
 
 int ser_inqueue(int fd)
 {
-    int q = rxq_count(fd);
-    if (q != -3)
-        return q;
     int n;
     return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
 }
@@ -479,9 +472,6 @@ int ser_errors(int fd)
 
 int ser_fill(int fd, unsigned char *buf, int cap, int *len, long ms)
 {
-    int q = rxq_fill(fd, buf, cap, len, ms);
-    if (q != -3)
-        return q;
     struct timespec due;
     if (ms >= 0)
         due = clock_deadline(ms);
