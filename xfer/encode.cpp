@@ -26,6 +26,7 @@ int shiftstate = 0;
 int dlepend = 0;
 int (*sndxfn)(int c) = nullptr;
 int (*rcvxfn)(int c) = nullptr;
+int encgeneral = 0;
 
 static int nextch = -1;        // look-ahead: the next byte to encode
 static int lastread = 0;       // the byte read last, for the shift look-ahead
@@ -253,7 +254,7 @@ static int enchigh;    // bytes with the 8th bit set are never plain
 static bool plainclass(int a, int hi)
 {
     int a7 = a & 0x7F;
-    return a7 >= 32 && a7 != 127 && a7 != myctlq && a7 != rptq && a7 != ebq && a <= hi;
+    return a7 >= 32 && a7 != 127 && a7 != myctlq && !(rptflg && a7 == rptq) && !(ebqflg && a7 == ebq) && a <= hi;
 }
 
 // A comparison's result as sixteen bits, lane i in bit i.
@@ -273,7 +274,7 @@ static inline unsigned lanebits(v16 m)
 static int fastok(int translate, const unsigned char **xt)
 {
     *xt = nullptr;
-    if (memsrc || fmask != 0xFF || lscapu)
+    if (encgeneral || memsrc || fmask != 0xFF || lscapu)
         return 0;
     if (translate && binary == 0 && tcharset == XCS_EUC)
         return 0;
@@ -355,8 +356,10 @@ static int getfast(int size, int e, const unsigned char *xt)
     char *out = encdata;
     const int rf = rptflg, rq = rptq;
     const bool vec = !XT && encvec;
-    const s16 q0 = (signed char)myctlq - (s16){}, q1 = (signed char)rq - (s16){};
-    const s16 q2 = (signed char)ebq - (s16){}, high = (signed char)-enchigh - (s16){};
+    // a prefix character not in use goes as itself
+    const signed char c1 = (signed char)(rf ? rq : myctlq), c2 = (signed char)(ebqflg ? ebq : myctlq);
+    const s16 q0 = (signed char)myctlq - (s16){}, q1 = c1 - (s16){};
+    const s16 q2 = c2 - (s16){}, high = (signed char)-enchigh - (s16){};
     int cut = 0;
     for (;;) {
         // the common stretch: no run pending, input at hand, room for any
@@ -384,29 +387,18 @@ static int getfast(int size, int e, const unsigned char *xt)
                 memcpy(o, &ch, 16);
                 if (!bad) {
                     o += k;
-                } else if (unsigned x = bad & (bad - 1); x &= x - 1, x &= x - 1, x &= x - 1) {
-                    // five odd bytes or more: every byte from the first odd one through the table
-                    int m = std::countr_zero(bad);
-                    o += m;
-                    const unsigned char *q = p + (m ? m - 1 : 0), *qe = p + k - 1;
-                    if (m == 0)
-                        o += putent(o, enctab[b]);
-                    for (; q < qe; q++)
-                        o += putent(o, enctab[*q]);
                 } else {
-                    // sparse: each odd byte from the table, the plain bytes
-                    // after it (lanes at + 1 on hold p[at] on) stored whole
-                    int at = std::countr_zero(bad);
-                    o += at;
-                    for (;;) {
-                        o += putent(o, enctab[at ? p[at - 1] : b]);
-                        bad &= bad - 1;
-                        int nx = bad ? std::countr_zero(bad) : k;
-                        memcpy(o, p + at, 16);
-                        o += nx - at - 1;
-                        if (!bad)
-                            break;
-                        at = nx;
+                    // every lane from the table: a fixed count of plain steps
+                    // costs less than branches on where the odd bytes are
+                    unsigned char lane[16];
+                    memcpy(lane, &ch, 16);
+                    if (k == 16) {
+#pragma GCC unroll 16
+                        for (int i = 0; i < 16; i++)
+                            o += putent(o, enctab[lane[i]]);
+                    } else {
+                        for (int i = 0; i < k; i++)
+                            o += putent(o, enctab[lane[i]]);
                     }
                 }
                 size = (int)(o - out);
