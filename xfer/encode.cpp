@@ -260,15 +260,14 @@ static bool plainclass(int a, int hi)
 // A comparison's result as sixteen bits, lane i in bit i.
 static inline unsigned lanebits(v16 m)
 {
-    if (!wordorder) {
-        unsigned r = 0;
-        for (int i = 0; i < 16; i++)
-            r |= (m[i] ? 1u : 0u) << i;
-        return r;
-    }
+#ifdef __SSE2__
+    typedef char c16 __attribute__((vector_size(16)));
+    return (unsigned)__builtin_ia32_pmovmskb128((c16)m);
+#else
     const uint64_t gather = 0x0102040810204080ull;   // byte i's low bit to bit 56 + i
     v2q q = ((v2q)m >> 7) & 0x0101010101010101ull;
     return (unsigned)((q[0] * gather) >> 56) | (unsigned)((q[1] * gather) >> 56) << 8;
+#endif
 }
 
 static int fastok(int translate, const unsigned char **xt)
@@ -355,7 +354,7 @@ static int getfast(int size, int e, const unsigned char *xt)
     // held in locals: every byte stored into the packet could alias a global
     char *out = encdata;
     const int rf = rptflg, rq = rptq;
-    const bool vec = !XT && encvec;
+    const bool vec = !XT && encvec && wordorder;   // lanes are taken lowest first
     // a prefix character not in use goes as itself
     const signed char c1 = (signed char)(rf ? rq : myctlq), c2 = (signed char)(ebqflg ? ebq : myctlq);
     const s16 q0 = (signed char)myctlq - (s16){}, q1 = c1 - (s16){};
@@ -369,6 +368,7 @@ static int getfast(int size, int e, const unsigned char *xt)
             // sixteen bytes at a time: the pending byte and the fifteen after
             // it, up to the first that repeats the one before it; plain
             // stretches are stored whole, the other bytes from the table
+            bool repeat = false;
             while (vec && end - p >= VECIN && size + VECROOM <= e) {
                 v16 in;
                 memcpy(&in, p, 16);
@@ -380,25 +380,45 @@ static int getfast(int size, int e, const unsigned char *xt)
                           (((s16)ch < 0) & high);
                 unsigned rep = rf ? lanebits((v16)(in == ch)) : 0;
                 int k = std::countr_zero(rep | 0x10000u);
-                if (k == 0)
+                if (k == 0) {
+                    repeat = true;
                     break;
+                }
                 unsigned bad = lanebits((v16)odd) & ((1u << k) - 1);
                 char *o = out + size;
                 memcpy(o, &ch, 16);
-                if (!bad) {
-                    o += k;
+                int m = std::countr_zero(bad | 1u << k);
+                if (m >= 4 || m == k) {
+                    // a plain stretch first (text's words): each odd lane from
+                    // the table, the plain ones after it (lane i holds p[i - 1])
+                    // stored whole
+                    o += m;
+                    while (m < k) {
+                        o += putent(o, enctab[p[m - 1]]);
+                        bad &= bad - 1;
+                        int nx = std::countr_zero(bad | 1u << k);
+                        memcpy(o, p + m, 16);
+                        o += nx - m - 1;
+                        m = nx;
+                    }
                 } else {
                     // every lane from the table: a fixed count of plain steps
-                    // costs less than branches on where the odd bytes are
-                    unsigned char lane[16];
-                    memcpy(lane, &ch, 16);
+                    // costs less than branches on where the odd bytes are, and
+                    // the lanes come from registers, not loaded behind the stores
+                    uint64_t lo = ((v2q)ch)[0], up = ((v2q)ch)[1];
                     if (k == 16) {
-#pragma GCC unroll 16
-                        for (int i = 0; i < 16; i++)
-                            o += putent(o, enctab[lane[i]]);
+#pragma GCC unroll 8
+                        for (int i = 0; i < 8; i++, lo >>= 8)
+                            o += putent(o, enctab[lo & 0xFF]);
+#pragma GCC unroll 8
+                        for (int i = 0; i < 8; i++, up >>= 8)
+                            o += putent(o, enctab[up & 0xFF]);
                     } else {
-                        for (int i = 0; i < k; i++)
-                            o += putent(o, enctab[lane[i]]);
+                        for (int i = 0; i < k; i++, lo >>= 8) {
+                            if (i == 8)
+                                lo = up;
+                            o += putent(o, enctab[lo & 0xFF]);
+                        }
                     }
                 }
                 size = (int)(o - out);
@@ -406,8 +426,8 @@ static int getfast(int size, int e, const unsigned char *xt)
                 last = b;
                 p += k;
             }
-            const unsigned char *lim = vec && end - p > 16 ? p + 16 : end;
-            while (p < lim && size + 4 <= e) {
+            // byte by byte where sixteen do not fit, in the input or the packet
+            while (!repeat && p < end && size + 4 <= e) {
                 int g = XT ? xt[*p] : *p;
                 if (rf && g == b)
                     break;
@@ -416,8 +436,6 @@ static int getfast(int size, int e, const unsigned char *xt)
                 last = g;
                 b = g;
             }
-            if (p == lim && lim != end && size + VECROOM <= e)
-                continue;
         }
         int g;
         if (p < end) {
