@@ -379,19 +379,24 @@ static int getfast(int size, int e, const unsigned char *xt)
                 s16 odd = ((s16)(a7 + 1) < 33) | ((s16)a7 == q0) | ((s16)a7 == q1) | ((s16)a7 == q2) |
                           (((s16)ch < 0) & high);
                 unsigned rep = rf ? lanebits((v16)(in == ch)) : 0;
-                int k = std::countr_zero(rep | 0x10000u);
-                if (k == 0) {
-                    repeat = true;
-                    break;
+                unsigned bad = lanebits((v16)odd);
+                // k lanes taken; a branch, not arithmetic, so that the next
+                // stretch's load need not wait for this one's comparisons
+                int k = 16;
+                if (rep) {
+                    k = std::countr_zero(rep);
+                    if (k == 0) {
+                        repeat = true;
+                        break;
+                    }
+                    bad &= (1u << k) - 1;
                 }
-                unsigned bad = lanebits((v16)odd) & ((1u << k) - 1);
                 char *o = out + size;
                 memcpy(o, &ch, 16);
                 int m = std::countr_zero(bad | 1u << k);
-                if (m >= 4 || m == k) {
-                    // a plain stretch first (text's words): each odd lane from
-                    // the table, the plain ones after it (lane i holds p[i - 1])
-                    // stored whole
+                if (unsigned x = bad & (bad - 1); !(x & (x - 1))) {
+                    // two odd lanes at most (text): each from the table, the
+                    // plain ones after it (lane i holds p[i - 1]) stored whole
                     o += m;
                     while (m < k) {
                         o += putent(o, enctab[p[m - 1]]);
