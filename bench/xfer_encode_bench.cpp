@@ -1,10 +1,11 @@
 // Throughput of the data-field encoder and decoder as a transfer uses them:
 // packets of the longest length filled from a file (the bulk path) and
-// decoded into a file (the raw path), for random bytes and text, on an 8-bit
+// decoded into a file (the raw path), for random bytes and text sent as they
+// are, and text sent in text mode (lines: LF travels as CR LF), on an 8-bit
 // line (control prefixes and repeat counts) and with 8th-bit prefixing.
 //
 //   bench_xfer_encode_bench [MB [DATA [PREFIXES]]]   8 MB by default; each figure the
-//       fastest of five rounds; DATA random or text and PREFIXES 8-bit or 8th-bit run
+//       fastest of five rounds; DATA random, text or lines and PREFIXES 8-bit or 8th-bit run
 //       that case alone, one round (for an instruction count under callgrind)
 #include <algorithm>
 #include <chrono>
@@ -41,8 +42,9 @@ int main(int argc, char **argv)
     const char *onlydata = argc > 2 ? argv[2] : nullptr;
     const char *onlypfx = argc > 3 ? argv[3] : nullptr;
     int bad = 0;
-    for (int text = 0; text < 2; text++) {
-        if (onlydata && std::string(onlydata) != (text ? "text" : "random"))
+    static const char *const kinds[] = {"random", "text", "lines"};
+    for (int text = 0; text < 3; text++) {
+        if (onlydata && std::string(onlydata) != kinds[text])
             continue;
         std::string data = text ? textlines(n, 7) : randombytes(n, 7);
         if (!writefile(in, data))
@@ -53,7 +55,7 @@ int main(int argc, char **argv)
             setdefaults();
             if (tinit() < 0)
                 return 1;
-            binary = 1;
+            binary = text == 2 ? 0 : 1;
             spsiz = 9024;
             lpcapu = 1;
             rptflg = 1;
@@ -88,7 +90,7 @@ int main(int argc, char **argv)
             }
             bool same = readfile(out) == data;
             bad |= !same;
-            printf("%-7s %-8s %9.1f %9.1f%s\n", text ? "text" : "random", eb ? "8th-bit" : "8-bit", n / enc / 1e6,
+            printf("%-7s %-8s %9.1f %9.1f%s\n", kinds[text], eb ? "8th-bit" : "8-bit", n / enc / 1e6,
                    n / dec / 1e6, same ? "" : "  DIFFERENT");
         }
     }

@@ -9,6 +9,7 @@
 #include "cmd/remote.h"
 #include "cmd/settings.h"
 #include "sys/console.h"
+#include "sys/files/bytevec.h"
 #include "sys/files/filenum.h"
 #include "sys/files/xferbuf.h"
 #include "xfer/buffers.h"
@@ -245,9 +246,6 @@ static inline uint64_t hasbyte(uint64_t v, int c)
 // bits are printable and none of the three prefix characters, and its 8th bit
 // is clear or plain too. The class is checked against the table when it is
 // made; where it does not hold, the sixteen-byte scan is not used.
-typedef unsigned char v16 __attribute__((vector_size(16)));
-typedef signed char s16 __attribute__((vector_size(16)));
-typedef uint64_t v2q __attribute__((vector_size(16)));
 static int encvec;     // the plain class holds for these prefixes
 static int enchigh;    // bytes with the 8th bit set are never plain
 
@@ -255,19 +253,6 @@ static bool plainclass(int a, int hi)
 {
     int a7 = a & 0x7F;
     return a7 >= 32 && a7 != 127 && a7 != myctlq && !(rptflg && a7 == rptq) && !(ebqflg && a7 == ebq) && a <= hi;
-}
-
-// A comparison's result as sixteen bits, lane i in bit i.
-static inline unsigned lanebits(v16 m)
-{
-#ifdef __SSE2__
-    typedef char c16 __attribute__((vector_size(16)));
-    return (unsigned)__builtin_ia32_pmovmskb128((c16)m);
-#else
-    const uint64_t gather = 0x0102040810204080ull;   // byte i's low bit to bit 56 + i
-    v2q q = ((v2q)m >> 7) & 0x0101010101010101ull;
-    return (unsigned)((q[0] * gather) >> 56) | (unsigned)((q[1] * gather) >> 56) << 8;
-#endif
 }
 
 static int fastok(int translate, const unsigned char **xt)
