@@ -243,7 +243,7 @@ static inline uint64_t hasbyte(uint64_t v, int c)
 }
 
 // Sixteen bytes at once: a byte is plain (goes as itself) when its low seven
-// bits are printable and none of the three prefix characters, and its 8th bit
+// bits are printable and none of the prefix characters in use, and its 8th bit
 // is clear or plain too. The class is checked against the table when it is
 // made; where it does not hold, the sixteen-byte scan is not used.
 static int encvec;     // the plain class holds for these prefixes
