@@ -2,6 +2,7 @@
 // Text travels with CR LF line ends and is kept with LF alone.
 #include "sys/files/xferbuf.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <stdio_ext.h>
@@ -9,6 +10,7 @@
 #include "cmd/settings.h"
 #include "platform/fs.h"
 #include "sys/files/attrs.h"
+#include "sys/files/bytevec.h"
 #include "sys/files/filelocal.h"
 #include "sys/files/filenum.h"
 #include "sys/process.h"
@@ -72,19 +74,45 @@ static long readin(unsigned char *dst, long room)
             rawpos += (int)span;
             continue;
         }
-        // whole stretches between line ends are copied as they are
-        const unsigned char *nl = (const unsigned char *)memchr(src, '\n', (size_t)span);
-        long k = nl ? nl - src : span;
-        memcpy(dst + n, src, (size_t)k);
-        n += k;
-        rawpos += (int)k;
-        if (!nl)
-            continue;
-        if (n + 2 > room)
+        // sixteen bytes a step while both sides have room for a whole store
+        // and a CR, each LF in it made CR LF in place; the last few bytes of
+        // either side one at a time
+        const unsigned char *s = src, *se = src + avail;
+        unsigned char *d = dst + n, *de = dst + room;
+        bool full = false;
+        for (;;) {
+            if (se - s >= 16 && de - d >= 17) {
+                v16 v;
+                memcpy(&v, s, 16);
+                memcpy(d, &v, 16);
+                unsigned lf = lanebits(v == '\n' - (v16){});
+                if (!lf) {
+                    s += 16;
+                    d += 16;
+                    continue;
+                }
+                int i = std::countr_zero(lf);
+                d[i] = '\r';
+                d[i + 1] = '\n';
+                d += i + 2;
+                s += i + 1;
+                continue;
+            }
+            if (s == se)
+                break;
+            // a line end that does not fit whole waits for the next refill
+            if (de - d < (*s == '\n' ? 2 : 1)) {
+                full = true;
+                break;
+            }
+            if (*s == '\n')
+                *d++ = '\r';
+            *d++ = *s++;
+        }
+        n = d - dst;
+        rawpos += (int)(s - src);
+        if (full)
             break;
-        dst[n++] = '\r';
-        dst[n++] = '\n';
-        rawpos++;
     }
     return n;
 }

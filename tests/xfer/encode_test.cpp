@@ -498,3 +498,132 @@ TEST_F(Encode, BulkPathMatchesTheGeneralOne)
         }
     }
 }
+
+// Lines of words holding the prefix characters and doubled letters, of every
+// length from empty to longer than a sixteen-byte stretch, so that line ends
+// fall at every place of a buffer refill and of a packet.
+static std::string wordlines(size_t n, unsigned seed)
+{
+    static const char letters[] = "abcdefghij klmnop #~& QRSTUV 0123 .,;";
+    std::string s;
+    unsigned x = seed;
+    while (s.size() < n) {
+        x = x * 1103515245u + 12345u;
+        size_t len = (x >> 16) % 90;
+        for (size_t i = 0; i < len; i++) {
+            x = x * 1103515245u + 12345u;
+            s += letters[(x >> 16) % (sizeof letters - 1)];
+        }
+        s += '\n';
+    }
+    return s;
+}
+
+// Runs of every length up to past the repeat limit, of plain bytes, prefix
+// characters, controls and 8-bit bytes, each next to a different byte, so
+// that runs start and end at every place of a sixteen-byte stretch and a
+// packet, and some cross a packet's end.
+static std::string runs(unsigned seed)
+{
+    static const int fill[] = {'a', '#', '~', '&', 0, '\n', 0x80, 0xA3, 0xFE, 0xFF, ' '};
+    std::string s;
+    unsigned x = seed;
+    for (int len = 1; len <= 200; len++) {
+        x = x * 1103515245u + 12345u;
+        s += std::string((size_t)len, (char)fill[(x >> 16) % std::size(fill)]);
+        s += (char)('A' + len % 26);
+    }
+    return s;
+}
+
+static std::string randomfill(size_t n, unsigned seed)
+{
+    std::string s;
+    unsigned x = seed;
+    for (size_t i = 0; i < n; i++) {
+        x = x * 1103515245u + 12345u;
+        s += (char)(x >> 16);
+    }
+    return s;
+}
+
+// The packets of the file at path under the settings in force, through the
+// bulk path or (general) one byte at a time, with the counts they leave.
+struct encoded {
+    std::vector<std::string> pkts;
+    int64_t chars, reps;
+};
+
+static encoded encodefile(const std::string &path, int general)
+{
+    encoded r;
+    encgeneral = general;
+    if (zopeni(ZXINFN, path.c_str()) != 1) {
+        ADD_FAILURE() << "cannot open " << path;
+        encgeneral = 0;
+        return r;
+    }
+    getstate = 1;
+    reptotal = 0;
+    int n;
+    while ((n = getpkt(spsiz, 1)) > 0)
+        r.pkts.emplace_back(encdata, (size_t)n);
+    zclosefn(ZXINFN);
+    encgeneral = 0;
+    r.chars = filechars;
+    r.reps = reptotal;
+    return r;
+}
+
+// The sixteen-byte scan classes bytes by their value and stops at each
+// repeat; the packets it gives must be those of the byte-at-a-time way for
+// every prefixing it takes, every packet length, text and binary files, and
+// contents and lengths that put each kind of byte at each edge.
+TEST_F(Encode, BulkPathMatchesByteAtATime)
+{
+    struct content {
+        const char *name;
+        std::string bytes;
+    };
+    std::vector<content> contents = {
+        {"mixed", testbytes()},
+        {"random", randomfill(30000, 3)},
+        {"lines", wordlines(30000, 5)},
+        {"runs", runs(9)},
+        {"every byte", [] {
+             std::string s;
+             for (int k = 1; k <= 3; k++)
+                 for (int c = 0; c < 256; c++)
+                     s += std::string((size_t)k, (char)c) + (char)(255 - c);
+             return s;
+         }()},
+    };
+    // short files and files ending at and around a buffer's end
+    const std::string head = testbytes() + randomfill(9000, 11);
+    for (size_t len : {0, 1, 2, 15, 16, 17, 31, 32, 33, 47, 48, 49, 4095, 4096, 4097, 8191, 8192, 8193})
+        contents.push_back({"mixed, first bytes", head.substr(0, len)});
+    for (const auto &c : contents) {
+        const std::string in = tempfile(c.bytes);
+        for (const auto &p : choices) {
+            if (p.ls)
+                continue;   // a locking shift always takes the general way
+            for (const auto &z : sizes) {
+                for (int text : {0, 1}) {
+                    SCOPED_TRACE(std::string(c.name) + " (" + std::to_string(c.bytes.size()) + " bytes), " + p.name +
+                                 ", spsiz " + std::to_string(z.spsiz) + (text ? ", text" : ", binary"));
+                    xfer_reset();
+                    binary = text ? 0 : 1;
+                    apply(p);
+                    usesize(z);
+                    const encoded bulk = encodefile(in, 0);
+                    const encoded each = encodefile(in, 1);
+                    ASSERT_EQ(bulk.pkts.size(), each.pkts.size());
+                    for (size_t i = 0; i < bulk.pkts.size(); i++)
+                        ASSERT_EQ(bulk.pkts[i], each.pkts[i]) << "packet " << i;
+                    EXPECT_EQ(bulk.chars, each.chars);
+                    EXPECT_EQ(bulk.reps, each.reps);
+                }
+            }
+        }
+    }
+}
