@@ -1,13 +1,17 @@
 // Throughput of the data-field encoder and decoder as a transfer uses them:
 // packets of the longest length filled from a file (the bulk path) and
 // decoded into a file (the raw path), for random bytes and text, on an 8-bit
-// line (control prefixes and repeat counts) and with 8th-bit prefixing.
+// line (control prefixes and repeat counts) and with 8th-bit prefixing; text
+// also in text mode, where the receiver turns CR LF back into LF.
 //
-//   bench_xfer_encode_bench [MB]   8 MB by default; each figure the fastest of five rounds
+//   bench_xfer_encode_bench [MB [random|text|textmode [8-bit|8th-bit]]]
+//   8 MB of each kind by default, or of the one named (for a profiler's
+//   counts); each figure the fastest of five rounds
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -35,17 +39,23 @@ int main(int argc, char **argv)
     std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out";
     if (inibufs(289000, 289000) < 0 || tinit() < 0)
         return 1;
-    printf("%-7s %-8s %9s %9s  (MB/s of file data, packets of 9024)\n", "data", "prefixes", "encode", "decode");
+    printf("%-8s %-8s %9s %9s  (MB/s of file data, packets of 9024)\n", "data", "prefixes", "encode", "decode");
     int bad = 0;
-    for (int text = 0; text < 2; text++) {
+    for (int text = 0; text < 3; text++) {
+        const int textmode = text == 2;
+        static const char *const kinds[] = {"random", "text", "textmode"};
+        if (argc > 2 && strcmp(argv[2], kinds[text]) != 0)
+            continue;
         std::string data = text ? textlines(n, 7) : randombytes(n, 7);
         if (!writefile(in, data))
             return 1;
         for (int eb = 0; eb < 2; eb++) {
+            if (argc > 3 && strcmp(argv[3], eb ? "8th-bit" : "8-bit") != 0)
+                continue;
             setdefaults();
             if (tinit() < 0)
                 return 1;
-            binary = 1;
+            binary = textmode ? 0 : 1;
             spsiz = 9024;
             lpcapu = 1;
             rptflg = 1;
@@ -74,7 +84,7 @@ int main(int argc, char **argv)
             }
             bool same = readfile(out) == data;
             bad |= !same;
-            printf("%-7s %-8s %9.1f %9.1f%s\n", text ? "text" : "random", eb ? "8th-bit" : "8-bit", n / enc / 1e6,
+            printf("%-8s %-8s %9.1f %9.1f%s\n", kinds[text], eb ? "8th-bit" : "8-bit", n / enc / 1e6,
                    n / dec / 1e6, same ? "" : "  DIFFERENT");
         }
     }

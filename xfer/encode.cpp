@@ -717,6 +717,33 @@ static const uint32_t *rawtable(int base, const unsigned char *xt)
     return dtab.e;
 }
 
+// Sixteen bytes at once: where the first of them that is one of three values
+// lies, 16 when none is.
+typedef unsigned char bytes16 __attribute__((vector_size(16)));
+
+static inline bytes16 splat16(int c)
+{
+    bytes16 v;
+    memset(&v, c & 0xFF, sizeof v);
+    return v;
+}
+
+static inline int firstof3(bytes16 w, bytes16 a, bytes16 b, bytes16 c)
+{
+    auto m = (w == a) | (w == b) | (w == c);
+    uint64_t lo, hi;
+    memcpy(&lo, &m, 8);
+    memcpy(&hi, (const char *)&m + 8, 8);
+    if (wordorder) {
+        if (lo)
+            return std::countr_zero(lo) >> 3;
+        return hi ? 8 + (std::countr_zero(hi) >> 3) : 16;
+    }
+    if (lo)
+        return std::countl_zero(lo) >> 3;
+    return hi ? 8 + (std::countl_zero(hi) >> 3) : 16;
+}
+
 static int rawdecode(const unsigned char *p, const unsigned char *xt)
 {
     const int base = shiftstate ? 0x80 : 0;
@@ -734,44 +761,60 @@ static int rawdecode(const unsigned char *p, const unsigned char *xt)
         o = zoutnext;
         return rc;
     };
-    // Where every plain byte stands for itself, runs of them (text's words)
-    // are copied eight at a time; a chunk holding a prefix takes the table
-    // for eight bytes before the next try.
-    const int same = wordorder && dtab.same;
+    const int same = dtab.same;
     const unsigned char *pend = p + strlen((const char *)p);
-    const int q0 = ctlq, q1 = rptflg ? rptq : ctlq, q2 = ebqflg ? ebq : ctlq;
+    const bytes16 q0 = splat16(ctlq), q1 = splat16(rptflg ? rptq : ctlq), q2 = splat16(ebqflg ? ebq : ctlq);
     uint32_t st = DS_START;
     for (;;) {
         if (o == end && dump() < 0) {
             r = -1;
             break;
         }
-        uint32_t e = 0;
-        for (;;) {
-            if (same && st == DS_START) {
-                while (pend - p >= 8 && end - o >= 8) {
-                    uint64_t v;
-                    memcpy(&v, p, 8);
-                    if (hasbyte(v, q0) | hasbyte(v, q1) | hasbyte(v, q2))
-                        break;
-                    memcpy(o, &v, 8);
-                    o += 8;
-                    p += 8;
-                }
+        // Sixteen bytes at a time while both sides have room for them: the
+        // plain bytes before the first prefix are stored as a block, then a
+        // control or 8th-bit prefixed character is taken in place. A repeat
+        // prefix, the field's end and the edges go byte by byte below.
+        while (st == DS_START && pend - p >= 16 && end - o >= 16) {
+            bytes16 w;
+            memcpy(&w, p, 16);
+            int k = firstof3(w, q0, q1, q2);
+            if (same) {
+                memcpy(o, &w, 16);
+            } else {
+                for (int j = 0; j < k; j++)
+                    o[j] = (unsigned char)tab[DS_START | p[j]];
             }
-            const unsigned char *lim = same && pend - p > 8 ? p + 8 : pend + 1;
-            e = 0;
-            while (o < end && p < lim) {
-                e = tab[st | *p];
-                if (e & (DE_REPEAT | DE_END))
-                    break;
-                *o = (unsigned char)e;
-                o += (e >> 8) & 1;
-                st = e >> 16;
-                p++;
-            }
-            if ((e & (DE_REPEAT | DE_END)) || o == end)
+            p += k;
+            o += k;
+            if (k == 16)
+                continue;
+            // the string ends with a NUL, which stops every state: p[1] and
+            // p[2] are read only while the one before was not the end
+            uint32_t e = tab[DS_START | *p];
+            if (e & DE_REPEAT)
                 break;
+            const unsigned char *s = p + 1;
+            e = tab[(e >> 16) | *s];
+            if (!(e & DE_STORE)) {
+                if (e & DE_END)
+                    break;
+                e = tab[(e >> 16) | *++s];
+                if (!(e & DE_STORE))
+                    break;
+            }
+            *o++ = (unsigned char)e;
+            p = s + 1;
+        }
+        const unsigned char *lim = pend - p > 16 ? p + 16 : pend + 1;
+        uint32_t e = 0;
+        while (o < end && p < lim) {
+            e = tab[st | *p];
+            if (e & (DE_REPEAT | DE_END))
+                break;
+            *o = (unsigned char)e;
+            o += (e >> 8) & 1;
+            st = e >> 16;
+            p++;
         }
         if (!(e & (DE_REPEAT | DE_END)))
             continue;
@@ -816,10 +859,6 @@ static int rawdecode(const unsigned char *p, const unsigned char *xt)
         }
         if (r < 0)
             break;
-        if (o == end && dump() < 0) {
-            r = -1;
-            break;
-        }
     }
     stored += o - zoutnext;
     zoutcnt += (int32_t)(o - zoutnext);
