@@ -9,6 +9,7 @@
 #include "cmd/remote.h"
 #include "cmd/settings.h"
 #include "sys/console.h"
+#include "sys/files/bytes16.h"
 #include "sys/files/filenum.h"
 #include "sys/files/xferbuf.h"
 #include "xfer/buffers.h"
@@ -717,31 +718,11 @@ static const uint32_t *rawtable(int base, const unsigned char *xt)
     return dtab.e;
 }
 
-// Sixteen bytes at once: where the first of them that is one of three values
-// lies, 16 when none is.
-typedef unsigned char bytes16 __attribute__((vector_size(16)));
-
-static inline bytes16 splat16(int c)
-{
-    bytes16 v;
-    memset(&v, c & 0xFF, sizeof v);
-    return v;
-}
-
+// Where the first of sixteen bytes that is one of three values lies, 16 when
+// none is.
 static inline int firstof3(bytes16 w, bytes16 a, bytes16 b, bytes16 c)
 {
-    auto m = (w == a) | (w == b) | (w == c);
-    uint64_t lo, hi;
-    memcpy(&lo, &m, 8);
-    memcpy(&hi, (const char *)&m + 8, 8);
-    if (wordorder) {
-        if (lo)
-            return std::countr_zero(lo) >> 3;
-        return hi ? 8 + (std::countr_zero(hi) >> 3) : 16;
-    }
-    if (lo)
-        return std::countl_zero(lo) >> 3;
-    return hi ? 8 + (std::countl_zero(hi) >> 3) : 16;
+    return firstset16((w == a) | (w == b) | (w == c));
 }
 
 static int rawdecode(const unsigned char *p, const unsigned char *xt)

@@ -2,7 +2,6 @@
 // Text travels with CR LF line ends and is kept with LF alone.
 #include "sys/files/xferbuf.h"
 
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "cmd/settings.h"
 #include "platform/fs.h"
 #include "sys/files/attrs.h"
+#include "sys/files/bytes16.h"
 #include "sys/files/filelocal.h"
 #include "sys/files/filenum.h"
 #include "sys/process.h"
@@ -122,26 +122,12 @@ int zinfill()
     return zinbuf[0];
 }
 
-// Sixteen bytes at once: where the first CR lies, 16 when none does.
-typedef unsigned char bytes16 __attribute__((vector_size(16)));
-
+// Where the first of sixteen bytes that is a CR lies, 16 when none is.
 static inline int firstcr(const unsigned char *p)
 {
-    bytes16 w, cr;
+    bytes16 w;
     memcpy(&w, p, sizeof w);
-    memset(&cr, '\r', sizeof cr);
-    auto m = w == cr;
-    uint64_t lo, hi;
-    memcpy(&lo, &m, 8);
-    memcpy(&hi, (const char *)&m + 8, 8);
-    if (std::endian::native == std::endian::little) {
-        if (lo)
-            return std::countr_zero(lo) >> 3;
-        return hi ? 8 + (std::countr_zero(hi) >> 3) : 16;
-    }
-    if (lo)
-        return std::countl_zero(lo) >> 3;
-    return hi ? 8 + (std::countl_zero(hi) >> 3) : 16;
+    return firstset16(w == splat16('\r'));
 }
 
 // Text mode: CR LF to LF into out, which has room for n + 16 bytes (the
