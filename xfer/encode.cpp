@@ -780,6 +780,13 @@ static const uint32_t *rawtable(int base, const unsigned char *xt)
     return dtab.e;
 }
 
+// Where the first of sixteen bytes that is one of three values lies, 16 when
+// none is.
+static inline int firstof3(v16 w, v16 a, v16 b, v16 c)
+{
+    return firstset16((w == a) | (w == b) | (w == c));
+}
+
 static int rawdecode(const unsigned char *p, const unsigned char *xt)
 {
     const int base = shiftstate ? 0x80 : 0;
@@ -797,44 +804,60 @@ static int rawdecode(const unsigned char *p, const unsigned char *xt)
         o = zoutnext;
         return rc;
     };
-    // Where every plain byte stands for itself, runs of them (text's words)
-    // are copied eight at a time; a chunk holding a prefix takes the table
-    // for eight bytes before the next try.
-    const int same = wordorder && dtab.same;
+    const int same = dtab.same;
     const unsigned char *pend = p + strlen((const char *)p);
-    const int q0 = ctlq, q1 = rptflg ? rptq : ctlq, q2 = ebqflg ? ebq : ctlq;
+    const v16 q0 = splat16(ctlq), q1 = splat16(rptflg ? rptq : ctlq), q2 = splat16(ebqflg ? ebq : ctlq);
     uint32_t st = DS_START;
     for (;;) {
         if (o == end && dump() < 0) {
             r = -1;
             break;
         }
-        uint32_t e = 0;
-        for (;;) {
-            if (same && st == DS_START) {
-                while (pend - p >= 8 && end - o >= 8) {
-                    uint64_t v;
-                    memcpy(&v, p, 8);
-                    if (hasbyte(v, q0) | hasbyte(v, q1) | hasbyte(v, q2))
-                        break;
-                    memcpy(o, &v, 8);
-                    o += 8;
-                    p += 8;
-                }
+        // Sixteen bytes at a time while both sides have room for them: the
+        // plain bytes before the first prefix are stored as a block, then a
+        // control or 8th-bit prefixed character is taken in place. A repeat
+        // prefix, the field's end and the edges go byte by byte below.
+        while (st == DS_START && pend - p >= 16 && end - o >= 16) {
+            v16 w;
+            memcpy(&w, p, 16);
+            int k = firstof3(w, q0, q1, q2);
+            if (same) {
+                memcpy(o, &w, 16);
+            } else {
+                for (int j = 0; j < k; j++)
+                    o[j] = (unsigned char)tab[DS_START | p[j]];
             }
-            const unsigned char *lim = same && pend - p > 8 ? p + 8 : pend + 1;
-            e = 0;
-            while (o < end && p < lim) {
-                e = tab[st | *p];
-                if (e & (DE_REPEAT | DE_END))
-                    break;
-                *o = (unsigned char)e;
-                o += (e >> 8) & 1;
-                st = e >> 16;
-                p++;
-            }
-            if ((e & (DE_REPEAT | DE_END)) || o == end)
+            p += k;
+            o += k;
+            if (k == 16)
+                continue;
+            // the string ends with a NUL, which stops every state: p[1] and
+            // p[2] are read only while the one before was not the end
+            uint32_t e = tab[DS_START | *p];
+            if (e & DE_REPEAT)
                 break;
+            const unsigned char *s = p + 1;
+            e = tab[(e >> 16) | *s];
+            if (!(e & DE_STORE)) {
+                if (e & DE_END)
+                    break;
+                e = tab[(e >> 16) | *++s];
+                if (!(e & DE_STORE))
+                    break;
+            }
+            *o++ = (unsigned char)e;
+            p = s + 1;
+        }
+        const unsigned char *lim = pend - p > 16 ? p + 16 : pend + 1;
+        uint32_t e = 0;
+        while (o < end && p < lim) {
+            e = tab[st | *p];
+            if (e & (DE_REPEAT | DE_END))
+                break;
+            *o = (unsigned char)e;
+            o += (e >> 8) & 1;
+            st = e >> 16;
+            p++;
         }
         if (!(e & (DE_REPEAT | DE_END)))
             continue;
@@ -879,10 +902,6 @@ static int rawdecode(const unsigned char *p, const unsigned char *xt)
         }
         if (r < 0)
             break;
-        if (o == end && dump() < 0) {
-            r = -1;
-            break;
-        }
     }
     stored += o - zoutnext;
     zoutcnt += (int32_t)(o - zoutnext);

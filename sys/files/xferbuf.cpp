@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <stdio_ext.h>
 #include "cmd/log.h"
@@ -148,7 +149,17 @@ int zinfill()
     return zinbuf[0];
 }
 
-// Text mode: CR LF to LF into out; a final CR is held for the next dump.
+// Where the first of sixteen bytes that is a CR lies, 16 when none is.
+static inline int firstcr(const unsigned char *p)
+{
+    v16 w;
+    memcpy(&w, p, sizeof w);
+    return firstset16(w == splat16('\r'));
+}
+
+// Text mode: CR LF to LF into out, which has room for n + 16 bytes (the
+// copy goes sixteen at a time); a final CR is held for the next dump.
+enum { TOSLACK = 16 };
 static long tolocal(const unsigned char *in, long n, unsigned char *out)
 {
     long o = 0, i = 0;
@@ -157,19 +168,28 @@ static long tolocal(const unsigned char *in, long n, unsigned char *out)
         if (in[0] != '\n')
             out[o++] = '\r';
     }
-    while (i < n) {
-        // whole stretches between CRs are copied as they are
-        const unsigned char *cr = (const unsigned char *)memchr(in + i, '\r', (size_t)(n - i));
-        long k = cr ? cr - (in + i) : n - i;
-        memcpy(out + o, in + i, (size_t)k);
-        o += k;
-        i += k;
-        if (!cr)
-            break;
+    for (;;) {
+        int k;
+        if (n - i >= 16) {
+            memcpy(out + o, in + i, 16);
+            k = firstcr(in + i);
+            i += k;
+            o += k;
+            if (k == 16)
+                continue;
+        } else {
+            while (i < n && in[i] != '\r')
+                out[o++] = in[i++];
+            if (i == n)
+                break;
+        }
+        // a CR: dropped before an LF, kept before anything else
         i++;
-        if (i == n)
+        if (i == n) {
             heldcr = 1;
-        else if (in[i] != '\n')
+            break;
+        }
+        if (in[i] != '\n')
             out[o++] = '\r';
     }
     return o;
@@ -192,9 +212,9 @@ static int heldflush()
     return -1;
 }
 
-// Bytes for file 3: a regular file takes them a stretch at a time, anything
-// else (the console, a pipe) at once. 0, -1 on a write failure.
-static int zoutwrite(const unsigned char *src, long n)
+// Whether file 3 is a regular file, whose bytes are held and written a
+// stretch at a time (what was held for another stream goes out first).
+static int heldcheck()
 {
     FILE *f = fp[ZXOUTFN];
     if (heldreg < 0 || heldfile != f) {
@@ -203,8 +223,15 @@ static int zoutwrite(const unsigned char *src, long n)
         heldfile = f;
         heldreg = fs_fstat(fileno(f), &st) == 0 && st.isreg;
     }
-    if (!heldreg)
-        return fs_write(fileno(f), src, n) == n ? 0 : -1;
+    return heldreg;
+}
+
+// Bytes for file 3: a regular file takes them a stretch at a time, anything
+// else (the console, a pipe) at once. 0, -1 on a write failure.
+static int zoutwrite(const unsigned char *src, long n)
+{
+    if (!heldcheck())
+        return fs_write(fileno(fp[ZXOUTFN]), src, n) == n ? 0 : -1;
     if (heldlen + n > (long)sizeof heldout && heldflush() < 0)
         return -1;
     memcpy(heldout + heldlen, src, (size_t)n);
@@ -214,7 +241,7 @@ static int zoutwrite(const unsigned char *src, long n)
 
 int zoutdump()
 {
-    static unsigned char conv[ZBUFSIZ + 1];
+    static unsigned char conv[ZBUFSIZ + 1 + TOSLACK];
     zoutnext = zoutbuf;
     debug(F101, "zoutdump chars", "", zoutcnt);
     if (zoutcnt == 0)
@@ -248,11 +275,20 @@ int zoutdump()
     }
     const unsigned char *src = zoutbuf;
     long n = zoutcnt;
-    if (binary == 0) {
-        n = tolocal(zoutbuf, zoutcnt, conv);
-        src = conv;
+    int rc = 0;
+    if (binary == 0 && heldcheck()) {
+        // text into a regular file: converted straight into what is held
+        if (heldlen + zoutcnt + TOSLACK > (long)sizeof heldout && heldflush() < 0)
+            rc = -1;
+        else
+            heldlen += n = tolocal(zoutbuf, zoutcnt, heldout + heldlen);
+    } else {
+        if (binary == 0) {
+            n = tolocal(zoutbuf, zoutcnt, conv);
+            src = conv;
+        }
+        rc = n > 0 ? zoutwrite(src, n) : 0;
     }
-    int rc = n > 0 ? zoutwrite(src, n) : 0;
     zoutcnt = 0;
     if (rc == 0) {
         debug(F101, "zoutdump write ok", "", n);

@@ -11,6 +11,7 @@
 #include "harness/fileio.h"
 #include "harness/pty.h"
 #include "xfertest.h"
+#include "charset/xlat.h"
 #include "cmd/settings.h"
 #include "sys/files/filenum.h"
 #include "sys/files/xferbuf.h"
@@ -624,6 +625,98 @@ TEST_F(Encode, BulkPathMatchesByteAtATime)
                     EXPECT_EQ(bulk.reps, each.reps);
                 }
             }
+        }
+    }
+}
+
+// Data fields as any peer may send them (prefixes in every place, lone
+// prefixes, repeats of odd counts, bare controls and 8-bit bytes, CR and LF
+// at packet and buffer edges) decoded into the file, against the same fields
+// decoded a character at a time to a function, under each setting the
+// file's fast path takes: the file must hold exactly that, with CR LF made LF
+// in text mode.
+TEST_F(Encode, FileDecodingMatchesTheCharacterAtATimeOne)
+{
+    struct setting {
+        const char *name;
+        int qctl, ebq, rpt, ls, text, xlate, mask;
+    };
+    static const setting settings[] = {
+        {"8-bit, repeats", '#', 0, '~', 0, 0, 0, 0xFF},
+        {"8th-bit, repeats", '#', '&', '~', 0, 0, 0, 0xFF},
+        {"8th-bit, no repeats", '#', '&', 0, 0, 0, 0, 0xFF},
+        {"other prefix characters", '!', '`', '*', 0, 0, 0, 0xFF},
+        {"seven-bit file bytes", '#', '&', '~', 0, 0, 0, 0x7F},
+        {"text", '#', 0, '~', 0, 1, 0, 0xFF},
+        {"text, 8th-bit", '#', '&', '~', 0, 1, 0, 0xFF},
+        {"text, translated", '#', '&', '~', 0, 1, 1, 0xFF},
+        {"text, locking shifts", '#', '&', '~', 1, 1, 0, 0xFF},
+    };
+    for (const auto &set : settings) {
+        SCOPED_TRACE(set.name);
+        // fields of many lengths, from an alphabet heavy in prefixes and line ends
+        const std::string q = std::string(1, (char)set.qctl) + (set.ebq ? std::string(1, (char)set.ebq) : "") +
+                              (set.rpt ? std::string(1, (char)set.rpt) : "");
+        const std::string alpha = q + q + q + "MJMJ\r\n\r\nAa ?_`~&#" + "\x01\x1f\x7f\x80\x8d\xff";
+        std::vector<std::string> fields;
+        unsigned x = 99;
+        auto next = [&x]() { return (x = x * 1103515245u + 12345u) >> 16; };
+        for (int len : {1, 2, 3, 15, 16, 17, 18, 31, 32, 33, 90, 94, 1000, 4095, 4096, 4097, 9000}) {
+            for (int rep = 0; rep < 6; rep++) {
+                std::string f;
+                for (int i = 0; i < len; i++) {
+                    unsigned r = next();
+                    f += r % 4 ? alpha[(r >> 2) % alpha.size()] : (char)(1 + (r >> 2) % 255);
+                }
+                // long plain stretches as in text, with a CR or a prefix at their edges
+                if (rep == 5)
+                    f = std::string((size_t)len, 'w') + q + "M";
+                fields.push_back(f);
+            }
+        }
+        std::string general;
+        for (int tofile : {0, 1}) {
+            xfer_reset();
+            binary = set.text ? 0 : 1;
+            ctlq = myctlq = set.qctl;
+            ebqflg = set.ebq != 0;
+            ebq = set.ebq ? set.ebq : '&';
+            rptflg = set.rpt != 0;
+            rptq = set.rpt ? set.rpt : '~';
+            lscapu = set.ls;
+            fmask = set.mask;
+            if (set.xlate) {
+                tcharset = XCS_LATIN1;
+                fcharset = FCS_CP850;
+                rcvxfn = rcvxlat[XCS_LATIN1][FCS_CP850];
+                ASSERT_NE(rcvxfn, nullptr);
+            }
+            const std::string out = scratch_dir() + "/fields.out";
+            if (tofile) {
+                ASSERT_EQ(zopeno(ZXOUTFN, out.c_str(), nullptr, nullptr), 1);
+            }
+            shiftstate = dlepend = 0;
+            filechars = 0;
+            sink.clear();
+            for (const auto &f : fields)
+                ASSERT_EQ(pktdecode(f.c_str(), tofile ? putfil : collect, 1), 0);
+            if (!tofile) {
+                general = sink;
+                continue;
+            }
+            EXPECT_EQ(zclosefn(ZXOUTFN), 1);
+            EXPECT_EQ(filechars, (int64_t)general.size());
+            std::string want;
+            for (size_t i = 0; i < general.size(); i++) {
+                if (!set.text || general[i] != '\r' || i + 1 == general.size() || general[i + 1] != '\n')
+                    want += general[i];
+            }
+            const std::string got = readfile(out);
+            size_t d = 0;
+            while (d < got.size() && d < want.size() && got[d] == want[d])
+                d++;
+            EXPECT_TRUE(got == want) << "file " << got.size() << " bytes, wanted " << want.size()
+                                     << ", first difference at " << d;
         }
     }
 }
