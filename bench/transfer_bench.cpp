@@ -2,10 +2,9 @@
 // pseudo-terminal pair, for 20 MB of text (in text mode, and as binary:
 // textbin), of random bytes and of zeros, at the default settings and at the
 // best (32 window slots of the longest packets, with buffers that hold
-// them), beside a raw copy of the same bytes
-// through the same kind of pair and beside sz -b -8 and rz (the yardstick,
-// left out when they are not installed) moving the same file over a pair of
-// their own in the same run.
+// them), beside a raw copy of the same bytes through the same kind of pair
+// and beside sz -b -8 and rz (the yardstick, left out when they are not
+// installed) moving the same file over a pair of their own in the same run.
 //
 // Columns: rate in MB/s of file data; the sender's and the receiver's
 // processor time (user + system, start-up included) in ms per MB of file data
