@@ -475,21 +475,28 @@ int ser_fill(int fd, unsigned char *buf, int cap, int *len, long ms)
     struct timespec due;
     if (ms >= 0)
         due = clock_deadline(ms);
+    // A device that never blocks is read first: while bytes stream in, that
+    // is one system call a refill, and the wait only when nothing was there.
+    portkeep *k = findkeep(fd);
+    bool wait = !(k && k->nonblock);
     for (;;) {
-        // Signals run while we wait: a handler that jumps out leaves nothing half done.
-        struct pollfd p = {fd, POLLIN, 0};
-        int r = poll(&p, 1, ms >= 0 ? (int)clock_msleft(due) : -1);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
+        if (wait) {
+            // Signals run while we wait: a handler that jumps out leaves nothing half done.
+            struct pollfd p = {fd, POLLIN, 0};
+            int r = poll(&p, 1, ms >= 0 ? (int)clock_msleft(due) : -1);
+            if (r < 0) {
+                if (errno == EINTR)
+                    continue;
+                return -1;
+            }
+            if (r == 0)
+                return 0;
+            if (p.revents & POLLNVAL) {
+                errno = EBADF;
+                return -1;
+            }
         }
-        if (r == 0)
-            return 0;
-        if (p.revents & POLLNVAL) {
-            errno = EBADF;
-            return -1;
-        }
+        wait = true;
         // Must-complete: bytes once read are counted before any handler can jump.
         mustcomplete_begin();
         ssize_t n = read(fd, buf, cap);
