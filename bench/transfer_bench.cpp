@@ -1,10 +1,10 @@
 // Transfer rate and processor time between two palvex processes over one
-// pseudo-terminal pair, for 20 MB of text, of random bytes and of zeros, at
-// the default settings and at the best (32 window slots of the longest
-// packets, with buffers that hold them), beside a raw copy of the same bytes
-// through the same kind of pair and beside sz -b -8 and rz (the yardstick,
-// left out when they are not installed) moving the same file over a pair of
-// their own in the same run.
+// pseudo-terminal pair, for 20 MB of text (in text mode, and as binary:
+// textbin), of random bytes and of zeros, at the default settings and at the
+// best (32 window slots of the longest packets, with buffers that hold
+// them), beside a raw copy of the same bytes through the same kind of pair
+// and beside sz -b -8 and rz (the yardstick, left out when they are not
+// installed) moving the same file over a pair of their own in the same run.
 //
 // Columns: rate in MB/s of file data; the sender's and the receiver's
 // processor time (user + system, start-up included) in ms per MB of file data
@@ -215,7 +215,7 @@ int big(const char *self, const std::string &sdir, const std::string &rdir)
     FILE *f = fopen(path.c_str(), "wb");
     if (!f || fseeko(f, size - 5, SEEK_SET) != 0 || fwrite("tail!", 1, 5, f) != 5 || fclose(f))
         return 1;
-    const benchkind zeros = {"zeros", false};
+    const benchkind zeros = {"zeros", false, false};
     xferrun run = transfer(self, benchmodes[1], zeros, sdir, rdir, nullptr);
     off_t got = 0;
     std::string tail;

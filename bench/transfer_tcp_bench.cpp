@@ -1,7 +1,7 @@
 // Transfer rate and processor time between two palvex processes over a TCP
 // connection on 127.0.0.1 (the receiver the TCP server, the sender its
-// client), for 20 MB of text, of random bytes and of zeros, at the best
-// settings and at the defaults, beside a raw copy through a loopback
+// client), for 20 MB of text (in text mode, and as binary: textbin), of
+// random bytes and of zeros, at the best settings and at the defaults, beside a raw copy through a loopback
 // connection and beside sz -b -8 and rz (the yardstick, left out when they
 // are not installed) with the two ends of one loopback connection as their
 // standard input and output. The goal: at the best settings a rate of at

@@ -54,17 +54,21 @@ inline const benchmode benchmodes[] = {
     {"best", "wslotr=32 swcapr=1 urpsiz=9024 rpsiz=94 bufs=289000", 32, 9024},
 };
 
+// textbin is the text sent as binary (-i), with no line-end conversion: as
+// the yardstick sends every file.
 struct benchkind {
     const char *name;
-    bool text;
+    bool lines;              // the data is lines of text
+    bool text;               // sent in text mode (LF travels as CR LF)
 };
-inline const benchkind benchkinds[] = {{"text", true}, {"random", false}, {"zeros", false}};
+inline const benchkind benchkinds[] = {
+    {"text", true, true}, {"textbin", true, false}, {"random", false, false}, {"zeros", false, false}};
 
 inline std::string makedata(const benchkind &k, size_t n)
 {
     if (!strcmp(k.name, "zeros"))
         return std::string(n, '\0');
-    return k.text ? textlines(n, 42) : randombytes(n, 42);
+    return k.lines ? textlines(n, 42) : randombytes(n, 42);
 }
 
 inline int peermain(int argc, char **argv)

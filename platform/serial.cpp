@@ -91,7 +91,6 @@ int ser_open(const char *path, int *err)
 
 int ser_close(int fd)
 {
-    ser_rxend(fd);
     // Closing the only descriptor of the open file releases its lock.
     return close(fd) == 0 ? 0 : -1;
 }
@@ -430,9 +429,6 @@ int ser_hangup(int fd, long ms)
 
 int ser_flushin(int fd)
 {
-    int q = rxq_flush(fd);
-    if (q != -3)
-        return q;
     if (tcflush(fd, TCIFLUSH) == 0)
         return 0;
     if (errno != ENOTTY)
@@ -458,9 +454,6 @@ int ser_flushout(int fd)
 
 int ser_inqueue(int fd)
 {
-    int q = rxq_count(fd);
-    if (q != -3)
-        return q;
     int n;
     return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
 }
@@ -479,27 +472,31 @@ int ser_errors(int fd)
 
 int ser_fill(int fd, unsigned char *buf, int cap, int *len, long ms)
 {
-    int q = rxq_fill(fd, buf, cap, len, ms);
-    if (q != -3)
-        return q;
     struct timespec due;
     if (ms >= 0)
         due = clock_deadline(ms);
+    // A device that never blocks is read first: while bytes stream in, that
+    // is one system call a refill, and the wait only when nothing was there.
+    portkeep *k = findkeep(fd);
+    bool wait = !(k && k->nonblock);
     for (;;) {
-        // Signals run while we wait: a handler that jumps out leaves nothing half done.
-        struct pollfd p = {fd, POLLIN, 0};
-        int r = poll(&p, 1, ms >= 0 ? (int)clock_msleft(due) : -1);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
+        if (wait) {
+            // Signals run while we wait: a handler that jumps out leaves nothing half done.
+            struct pollfd p = {fd, POLLIN, 0};
+            int r = poll(&p, 1, ms >= 0 ? (int)clock_msleft(due) : -1);
+            if (r < 0) {
+                if (errno == EINTR)
+                    continue;
+                return -1;
+            }
+            if (r == 0)
+                return 0;
+            if (p.revents & POLLNVAL) {
+                errno = EBADF;
+                return -1;
+            }
         }
-        if (r == 0)
-            return 0;
-        if (p.revents & POLLNVAL) {
-            errno = EBADF;
-            return -1;
-        }
+        wait = true;
         // Must-complete: bytes once read are counted before any handler can jump.
         mustcomplete_begin();
         ssize_t n = read(fd, buf, cap);

@@ -48,13 +48,6 @@
 //   ser_write(fd, buf, n, ms)  one pass: the count written, 0 when nothing went within ms
 //                         (errno ETIMEDOUT), -1 error (errno set)
 //   ser_outheld(fd)       1 when the device cannot take output now
-//   ser_rxstart(fd)       from now on a thread of ours takes what the device receives into a
-//                         receive queue (256 KiB) as it comes, the way a driver fills its
-//                         queue; ser_fill, ser_inqueue and ser_flushin then serve from it; 0 or -1
-//   ser_rxstop(fd)        the thread stops; what it queued is still read first, then the device
-//                         again; 0 or -1
-//   ser_rxend(fd)         the queue ends, and what it held is dropped (ser_close does it); 0 or -1
-//   ser_rxqueued(fd)      1 while the thread fills fd's queue
 //   ser_reads             read system calls made on the device for ser_fill
 enum { SER_FAIL = -1, SER_LOCKED = -3, SER_BUSY = -5 };
 enum { SFLOW_NONE = 0, SFLOW_XONXOFF = 1, SFLOW_RTSCTS = 2 };
@@ -93,13 +86,3 @@ int ser_errors(int fd);
 int ser_fill(int fd, unsigned char *buf, int cap, int *len, long ms);
 int ser_write(int fd, const void *buf, int n, long ms);
 int ser_outheld(int fd);
-int ser_rxstart(int fd);
-int ser_rxstop(int fd);
-int ser_rxend(int fd);
-int ser_rxqueued(int fd);
-
-// The queue's side of ser_fill, ser_flushin and ser_inqueue (platform/serialq.cpp);
-// -3 when fd has no queue.
-int rxq_fill(int fd, unsigned char *buf, int cap, int *len, long ms);
-int rxq_flush(int fd);
-int rxq_count(int fd);

@@ -9,15 +9,32 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <resolv.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+// What is written goes out at once. A short write held back until the
+// segment before is acknowledged (Nagle) stalls a window of packets on its
+// short answers.
+static int sendatonce(int fd)
+{
+    int one = 1;
+    return setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
 int sk_socket()
 {
-    return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && sendatonce(fd) < 0) {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
 }
 
 static sockaddr_in inaddr(uint32_t addr, uint16_t port)
@@ -74,6 +91,12 @@ int sk_accept(int fd, uint32_t *addr, uint16_t *port)
     int s = accept4(fd, (sockaddr *)&sa, &len, SOCK_CLOEXEC);
     if (s < 0)
         return -1;
+    if (sendatonce(s) < 0) {
+        int e = errno;
+        close(s);
+        errno = e;
+        return -1;
+    }
     *addr = sa.sin_addr.s_addr;
     *port = sa.sin_port;
     return s;

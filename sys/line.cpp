@@ -190,8 +190,6 @@ int ttclose()
         return os2_netclos();
     if (ttyfd == -1)
         return 0;
-    if (ser_rxend(ttyfd) < 0)
-        debug(F101, "ttclose receive queue stop failed", "", errno);
     ttrestoreport();
     if (!ttinherited && ser_close(ttyfd) < 0)
         debug(F101, "ttclose close failed", "", errno);
@@ -202,21 +200,6 @@ int ttclose()
     lost = 0;
     slipresume(0);
     return 0;
-}
-
-int ttrxstream(int on)
-{
-    if (netline() || ttyfd == -1 || ttconsole)
-        return 0;
-    if (on) {
-        // Without the queue the line still works, a read at a time.
-        if (ser_rxstart(ttyfd) < 0) {
-            debug(F101, "ttrxstream no receive queue", "", errno);
-            return -1;
-        }
-        return 0;
-    }
-    return ser_rxstop(ttyfd) < 0 ? -1 : 0;
 }
 
 int ttnotopen()

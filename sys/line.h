@@ -10,9 +10,6 @@
 //                         -5 device in use; network: the network layer's result
 //   ttclose()             restore the saved settings, close (inherited handles stay open); 0
 //   ttnotopen()           -1 when no line is open, else 0
-//   ttrxstream(on)        on: the peer streams (a window of packets), so a thread takes what
-//                         the port receives as it comes; off: reads go to the port again once
-//                         what was taken is read; 0, -1 when the thread could not start
 //
 // Conditioning (0 ok, -1 no line or a step failed; a negative speed leaves it alone)
 //   ttsetterm(bps, flow)  for terminal use: parity from `parity`, DTR, speed, 8 bits, flow, carrier watch
@@ -75,7 +72,6 @@ extern int ttwtimo;          // a write that moves nothing for this long has fai
 int ttopen(const char *name, int *lcl, int mdm, int carrtmo);
 int ttclose();
 int ttnotopen();
-int ttrxstream(int on);
 
 int ttsetterm(long bps, int flow);
 int ttsetpkt(long bps, int flow, int par);

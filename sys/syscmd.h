@@ -19,8 +19,6 @@
 //                             word one argument; 0 printed, -1 not
 //   zmailfile(addr, file)     mail file to addr with the file's name as subject; 0 sent, -1 not
 //   ttredirect(cmd)           run cmd with its standard handles on the line; 1 ended with 0
-//                             (the line's receive queue, ser_rxstop, must not run meanwhile:
-//                             it would take the command's input)
 //
 // Every command runs with the keyboard thread stopped and the console as the user had it,
 // except under ttredirect, whose command has the line and leaves the console to the program.

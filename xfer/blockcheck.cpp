@@ -40,6 +40,19 @@ int sum12n(const char *s, int n)
     const uint64_t lo = 0x00FF00FF00FF00FFULL;
     uint64_t t = 0;
     int i = 0;
+    // Thirty-two bytes at a time into sixteen 16-bit lanes; a lane that
+    // wraps loses a multiple of 65536, which leaves the sum's low 12 bits.
+    typedef uint16_t lanes16 __attribute__((vector_size(32)));
+    const uint16_t m16 = (uint16_t)m8;
+    lanes16 acc = {};
+    for (; i + 32 <= n; i += 32) {
+        lanes16 x;
+        memcpy(&x, u + i, 32);
+        x &= m16;
+        acc += (x & 0xFF) + (x >> 8);
+    }
+    for (int j = 0; j < 16; j++)
+        t += acc[j];
     // Eight bytes at a time into four 16-bit lanes, emptied before they can
     // overflow (255 + 255 per step, 64 steps).
     while (i + 8 <= n) {

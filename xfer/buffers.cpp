@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include "cmd/log.h"
-#include "sys/line.h"
 #include "xfer/pktlog.h"
 #include "xfer/window.h"
 
@@ -131,9 +130,6 @@ int window(int n)
     if (mksbuf(n) < 0 || mkrbuf(n) < 0)
         return -1;
     wslots = n;
-    // A window streams packets to the receiving side: its line then takes the
-    // peer's bytes as they come. The sender's answers are few and short.
-    ttrxstream(n > 1 && nakstate);
     dumpsbufs();
     dumprbufs();
     return 0;

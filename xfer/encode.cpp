@@ -9,6 +9,7 @@
 #include "cmd/remote.h"
 #include "cmd/settings.h"
 #include "sys/console.h"
+#include "sys/files/bytevec.h"
 #include "sys/files/filenum.h"
 #include "sys/files/xferbuf.h"
 #include "xfer/buffers.h"
@@ -26,6 +27,7 @@ int shiftstate = 0;
 int dlepend = 0;
 int (*sndxfn)(int c) = nullptr;
 int (*rcvxfn)(int c) = nullptr;
+int encgeneral = 0;
 
 static int nextch = -1;        // look-ahead: the next byte to encode
 static int lastread = 0;       // the byte read last, for the shift look-ahead
@@ -216,19 +218,21 @@ static int putch(int b, int count, int size, int e)
 
 // The bulk path: with no translation, no locking shift and all 8 bits kept,
 // a byte's encoding depends on the byte alone, so it is made once per set of
-// prefixes and the file buffer is read in place.
-struct alignas(8) encent {
-    char c[4];   // the encoding and filler: four bytes are stored at once
-    unsigned char n;
-};
-static encent enctab[256];
+// prefixes and the file buffer is read in place. An entry holds the encoding
+// and filler in its low four bytes (stored at once) and the length above.
+static uint64_t enctab[256];
 static int enckey[5] = {-1, -1, -1, -1, -1};
 static short encpfx[256];
 static int encok;
-static int encplain;   // every printable byte but the prefixes goes as itself
 
-// Eight bytes at once (the first byte lowest): whether any of them is c, and
-// whether any is outside the printable range 32-126.
+static inline int putent(char *o, uint64_t t)
+{
+    uint32_t w = (uint32_t)t;
+    memcpy(o, &w, 4);
+    return (int)(t >> 32);
+}
+
+// Eight bytes at once (the first byte lowest): whether any of them is c.
 static constexpr bool wordorder = std::endian::native == std::endian::little;
 
 static inline uint64_t hasbyte(uint64_t v, int c)
@@ -238,16 +242,23 @@ static inline uint64_t hasbyte(uint64_t v, int c)
     return (x - ones) & ~x & (ones << 7);
 }
 
-static inline uint64_t unprintable(uint64_t v)
+// Sixteen bytes at once: a byte is plain (goes as itself) when its low seven
+// bits are printable and none of the prefix characters in use, and its 8th bit
+// is clear or plain too. The class is checked against the table when it is
+// made; where it does not hold, the sixteen-byte scan is not used.
+static int encvec;     // the plain class holds for these prefixes
+static int enchigh;    // bytes with the 8th bit set are never plain
+
+static bool plainclass(int a, int hi)
 {
-    const uint64_t ones = 0x0101010101010101ull;
-    return (v & (ones << 7)) | ((v - ones * 32) & ~v & (ones << 7)) | hasbyte(v, 127);
+    int a7 = a & 0x7F;
+    return a7 >= 32 && a7 != 127 && a7 != myctlq && !(rptflg && a7 == rptq) && !(ebqflg && a7 == ebq) && a <= hi;
 }
 
 static int fastok(int translate, const unsigned char **xt)
 {
     *xt = nullptr;
-    if (memsrc || fmask != 0xFF || lscapu)
+    if (encgeneral || memsrc || fmask != 0xFF || lscapu)
         return 0;
     if (translate && binary == 0 && tcharset == XCS_EUC)
         return 0;
@@ -265,13 +276,22 @@ static int fastok(int translate, const unsigned char **xt)
                 encok = 0;
                 break;
             }
-            enctab[a].n = (unsigned char)n;
-            memcpy(enctab[a].c, tmp, 4);
+            uint32_t w;
+            memcpy(&w, tmp, 4);
+            enctab[a] = w | (uint64_t)n << 32;
         }
-        encplain = encok;
-        for (int a = 32; a < 127 && encok; a++)
-            if (a != myctlq && a != rptq && a != ebq && (enctab[a].n != 1 || enctab[a].c[0] != a))
-                encplain = 0;
+        encvec = 0;
+        for (int hi : {254, 126}) {
+            int holds = encok;
+            for (int a = 0; a < 256 && holds; a++)
+                if (plainclass(a, hi) && enctab[a] != ((uint64_t)1 << 32 | (uint32_t)(unsigned char)a))
+                    holds = 0;
+            if (holds) {
+                encvec = 1;
+                enchigh = hi == 126;
+                break;
+            }
+        }
     }
     return encok;
 }
@@ -280,30 +300,30 @@ static int fastok(int translate, const unsigned char **xt)
 // four-byte stores go straight in; the rest take the general way.
 static inline int putfast(char *out, int rq, int b, int count, int size, int e, int *cut)
 {
-    const encent &t = enctab[b];
+    const uint64_t t = enctab[b];
     char *o = out + size;
     if (count == 0) {
-        if (size + 4 <= e) {
-            memcpy(o, t.c, 4);
-            return size + t.n;
-        }
+        if (size + 4 <= e)
+            return size + putent(o, t);
     } else if (count == 1) {
         if (size + 3 + 4 <= e) {
-            memcpy(o, t.c, 4);
-            memcpy(o + t.n, t.c, 4);
-            return size + 2 * t.n;
+            int n = putent(o, t);
+            return size + n + putent(o + n, t);
         }
     } else if (size + 2 + 4 <= e) {
         reptotal += count + 1;
         o[0] = (char)rq;
         o[1] = (char)tochar(count + 1);
-        memcpy(o + 2, t.c, 4);
-        return size + 2 + t.n;
+        return size + 2 + putent(o + 2, t);
     }
     size = putch(b, count, size, e);
     *cut = leftlen;
     return size;
 }
+
+// Room a sixteen-byte step may fill (three bytes a character, then the
+// whole store of a plain stretch after the last) and input it may read.
+enum { VECROOM = 16 * 3 + 16, VECIN = 32 };
 
 // The loop of getpkt over the file buffer in place, each byte through the
 // translation table XT when there is one.
@@ -319,49 +339,92 @@ static int getfast(int size, int e, const unsigned char *xt)
     // held in locals: every byte stored into the packet could alias a global
     char *out = encdata;
     const int rf = rptflg, rq = rptq;
+    const bool vec = !XT && encvec && wordorder;   // lanes are taken lowest first
+    // a prefix character not in use goes as itself
+    const signed char c1 = (signed char)(rf ? rq : myctlq), c2 = (signed char)(ebqflg ? ebq : myctlq);
+    const s16 q0 = (signed char)myctlq - (s16){}, q1 = c1 - (s16){};
+    const s16 q2 = c2 - (s16){}, high = (signed char)-enchigh - (s16){};
     int cut = 0;
     for (;;) {
         // the common stretch: no run pending, input at hand, room for any
         // character (so the packet never fills here); a byte equal to the
         // one before and the packet's last characters go the general way
         if (count == 0) {
-            // runs of printable bytes that need no prefix and hold no two
-            // equal in a row (text's words) go eight at a time; after a
-            // chunk that does not, eight bytes go one by one before the next try
-            const bool words = !XT && wordorder && encplain;
-            for (;;) {
-                if (words && enctab[b].n == 1 && enctab[b].c[0] == b) {
-                    while (end - p >= 8 && size + 8 <= e) {
-                        uint64_t v;
-                        memcpy(&v, p, 8);
-                        uint64_t bad = unprintable(v) | hasbyte(v, myctlq) | hasbyte(v, rq) | hasbyte(v, ebq);
-                        if (rf)
-                            bad |= hasbyte(v ^ ((v << 8) | (uint64_t)b), 0);
-                        if (bad)
-                            break;
-                        out[size] = (char)b;
-                        memcpy(out + size + 1, p, 7);
-                        size += 8;
-                        b = p[7];
-                        last = b;
-                        p += 8;
+            // sixteen bytes at a time: the pending byte and the fifteen after
+            // it, up to the first that repeats the one before it; plain
+            // stretches are stored whole, the other bytes from the table
+            bool repeat = false;
+            while (vec && end - p >= VECIN && size + VECROOM <= e) {
+                v16 in;
+                memcpy(&in, p, 16);
+                v2q w = (v2q)in;
+                v16 ch = (v16)((w << 8) | (v2q){(uint64_t)b, w[0] >> 56});
+                v16 a7 = ch & 0x7F;
+                // the low seven bits plus one below 33 (signed): a control or DEL
+                s16 odd = ((s16)(a7 + 1) < 33) | ((s16)a7 == q0) | ((s16)a7 == q1) | ((s16)a7 == q2) |
+                          (((s16)ch < 0) & high);
+                unsigned rep = rf ? lanebits((v16)(in == ch)) : 0;
+                unsigned bad = lanebits((v16)odd);
+                // k lanes taken; a branch, not arithmetic, so that the next
+                // stretch's load need not wait for this one's comparisons
+                int k = 16;
+                if (rep) {
+                    k = std::countr_zero(rep);
+                    if (k == 0) {
+                        repeat = true;
+                        break;
+                    }
+                    bad &= (1u << k) - 1;
+                }
+                char *o = out + size;
+                memcpy(o, &ch, 16);
+                int m = std::countr_zero(bad | 1u << k);
+                if (unsigned x = bad & (bad - 1); !(x & (x - 1))) {
+                    // two odd lanes at most (text): each from the table, the
+                    // plain ones after it (lane i holds p[i - 1]) stored whole
+                    o += m;
+                    while (m < k) {
+                        o += putent(o, enctab[p[m - 1]]);
+                        bad &= bad - 1;
+                        int nx = std::countr_zero(bad | 1u << k);
+                        memcpy(o, p + m, 16);
+                        o += nx - m - 1;
+                        m = nx;
+                    }
+                } else {
+                    // every lane from the table: a fixed count of plain steps
+                    // costs less than branches on where the odd bytes are, and
+                    // the lanes come from registers, not loaded behind the stores
+                    uint64_t lo = ((v2q)ch)[0], up = ((v2q)ch)[1];
+                    if (k == 16) {
+#pragma GCC unroll 8
+                        for (int i = 0; i < 8; i++, lo >>= 8)
+                            o += putent(o, enctab[lo & 0xFF]);
+#pragma GCC unroll 8
+                        for (int i = 0; i < 8; i++, up >>= 8)
+                            o += putent(o, enctab[up & 0xFF]);
+                    } else {
+                        for (int i = 0; i < k; i++, lo >>= 8) {
+                            if (i == 8)
+                                lo = up;
+                            o += putent(o, enctab[lo & 0xFF]);
+                        }
                     }
                 }
-                const unsigned char *lim = words && end - p > 8 ? p + 8 : end;
-                bool again = false;
-                while (p < lim && size + 4 <= e) {
-                    int g = XT ? xt[*p] : *p;
-                    if (rf && g == b)
-                        break;
-                    p++;
-                    memcpy(out + size, enctab[b].c, 4);
-                    size += enctab[b].n;
-                    last = g;
-                    b = g;
-                    again = p == lim && lim != end;
-                }
-                if (!again)
+                size = (int)(o - out);
+                b = p[k - 1];
+                last = b;
+                p += k;
+            }
+            // byte by byte where sixteen do not fit, in the input or the packet
+            while (!repeat && p < end && size + 4 <= e) {
+                int g = XT ? xt[*p] : *p;
+                if (rf && g == b)
                     break;
+                p++;
+                size += putent(out + size, enctab[b]);
+                last = g;
+                b = g;
             }
         }
         int g;
@@ -717,6 +780,13 @@ static const uint32_t *rawtable(int base, const unsigned char *xt)
     return dtab.e;
 }
 
+// Where the first of sixteen bytes that is one of three values lies, 16 when
+// none is.
+static inline int firstof3(v16 w, v16 a, v16 b, v16 c)
+{
+    return firstset16((w == a) | (w == b) | (w == c));
+}
+
 static int rawdecode(const unsigned char *p, const unsigned char *xt)
 {
     const int base = shiftstate ? 0x80 : 0;
@@ -734,44 +804,60 @@ static int rawdecode(const unsigned char *p, const unsigned char *xt)
         o = zoutnext;
         return rc;
     };
-    // Where every plain byte stands for itself, runs of them (text's words)
-    // are copied eight at a time; a chunk holding a prefix takes the table
-    // for eight bytes before the next try.
-    const int same = wordorder && dtab.same;
+    const int same = dtab.same;
     const unsigned char *pend = p + strlen((const char *)p);
-    const int q0 = ctlq, q1 = rptflg ? rptq : ctlq, q2 = ebqflg ? ebq : ctlq;
+    const v16 q0 = splat16(ctlq), q1 = splat16(rptflg ? rptq : ctlq), q2 = splat16(ebqflg ? ebq : ctlq);
     uint32_t st = DS_START;
     for (;;) {
         if (o == end && dump() < 0) {
             r = -1;
             break;
         }
-        uint32_t e = 0;
-        for (;;) {
-            if (same && st == DS_START) {
-                while (pend - p >= 8 && end - o >= 8) {
-                    uint64_t v;
-                    memcpy(&v, p, 8);
-                    if (hasbyte(v, q0) | hasbyte(v, q1) | hasbyte(v, q2))
-                        break;
-                    memcpy(o, &v, 8);
-                    o += 8;
-                    p += 8;
-                }
+        // Sixteen bytes at a time while both sides have room for them: the
+        // plain bytes before the first prefix are stored as a block, then a
+        // control or 8th-bit prefixed character is taken in place. A repeat
+        // prefix, the field's end and the edges go byte by byte below.
+        while (st == DS_START && pend - p >= 16 && end - o >= 16) {
+            v16 w;
+            memcpy(&w, p, 16);
+            int k = firstof3(w, q0, q1, q2);
+            if (same) {
+                memcpy(o, &w, 16);
+            } else {
+                for (int j = 0; j < k; j++)
+                    o[j] = (unsigned char)tab[DS_START | p[j]];
             }
-            const unsigned char *lim = same && pend - p > 8 ? p + 8 : pend + 1;
-            e = 0;
-            while (o < end && p < lim) {
-                e = tab[st | *p];
-                if (e & (DE_REPEAT | DE_END))
-                    break;
-                *o = (unsigned char)e;
-                o += (e >> 8) & 1;
-                st = e >> 16;
-                p++;
-            }
-            if ((e & (DE_REPEAT | DE_END)) || o == end)
+            p += k;
+            o += k;
+            if (k == 16)
+                continue;
+            // the string ends with a NUL, which stops every state: p[1] and
+            // p[2] are read only while the one before was not the end
+            uint32_t e = tab[DS_START | *p];
+            if (e & DE_REPEAT)
                 break;
+            const unsigned char *s = p + 1;
+            e = tab[(e >> 16) | *s];
+            if (!(e & DE_STORE)) {
+                if (e & DE_END)
+                    break;
+                e = tab[(e >> 16) | *++s];
+                if (!(e & DE_STORE))
+                    break;
+            }
+            *o++ = (unsigned char)e;
+            p = s + 1;
+        }
+        const unsigned char *lim = pend - p > 16 ? p + 16 : pend + 1;
+        uint32_t e = 0;
+        while (o < end && p < lim) {
+            e = tab[st | *p];
+            if (e & (DE_REPEAT | DE_END))
+                break;
+            *o = (unsigned char)e;
+            o += (e >> 8) & 1;
+            st = e >> 16;
+            p++;
         }
         if (!(e & (DE_REPEAT | DE_END)))
             continue;
@@ -816,10 +902,6 @@ static int rawdecode(const unsigned char *p, const unsigned char *xt)
         }
         if (r < 0)
             break;
-        if (o == end && dump() < 0) {
-            r = -1;
-            break;
-        }
     }
     stored += o - zoutnext;
     zoutcnt += (int32_t)(o - zoutnext);

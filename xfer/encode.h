@@ -41,3 +41,4 @@ extern int shiftstate;     // locking-shift state, 0 unshifted
 extern int dlepend;        // a DLE was decoded, the next control is data
 extern int (*sndxfn)(int c);   // translation of text being sent, null none
 extern int (*rcvxfn)(int c);   // translation of text being received
+extern int encgeneral;     // 1: every byte the general way, never the bulk path (the tests compare them)

@@ -883,7 +883,6 @@ void proto()
     timer_start();
     resetc();
     protosm();
-    ttrxstream(0);
     if (server && talk) {
         conputline("");
         conputline("Palvex server done");

@@ -2,13 +2,16 @@
 // Text travels with CR LF line ends and is kept with LF alone.
 #include "sys/files/xferbuf.h"
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <stdio_ext.h>
 #include "cmd/log.h"
 #include "cmd/settings.h"
 #include "platform/fs.h"
 #include "sys/files/attrs.h"
+#include "sys/files/bytevec.h"
 #include "sys/files/filelocal.h"
 #include "sys/files/filenum.h"
 #include "sys/process.h"
@@ -72,19 +75,45 @@ static long readin(unsigned char *dst, long room)
             rawpos += (int)span;
             continue;
         }
-        // whole stretches between line ends are copied as they are
-        const unsigned char *nl = (const unsigned char *)memchr(src, '\n', (size_t)span);
-        long k = nl ? nl - src : span;
-        memcpy(dst + n, src, (size_t)k);
-        n += k;
-        rawpos += (int)k;
-        if (!nl)
-            continue;
-        if (n + 2 > room)
+        // sixteen bytes a step while both sides have room for a whole store
+        // and a CR, each LF in it made CR LF in place; the last few bytes of
+        // either side one at a time
+        const unsigned char *s = src, *se = src + avail;
+        unsigned char *d = dst + n, *de = dst + room;
+        bool full = false;
+        for (;;) {
+            if (se - s >= 16 && de - d >= 17) {
+                v16 v;
+                memcpy(&v, s, 16);
+                memcpy(d, &v, 16);
+                unsigned lf = lanebits(v == '\n' - (v16){});
+                if (!lf) {
+                    s += 16;
+                    d += 16;
+                    continue;
+                }
+                int i = std::countr_zero(lf);
+                d[i] = '\r';
+                d[i + 1] = '\n';
+                d += i + 2;
+                s += i + 1;
+                continue;
+            }
+            if (s == se)
+                break;
+            // a line end that does not fit whole waits for the next refill
+            if (de - d < (*s == '\n' ? 2 : 1)) {
+                full = true;
+                break;
+            }
+            if (*s == '\n')
+                *d++ = '\r';
+            *d++ = *s++;
+        }
+        n = d - dst;
+        rawpos += (int)(s - src);
+        if (full)
             break;
-        dst[n++] = '\r';
-        dst[n++] = '\n';
-        rawpos++;
     }
     return n;
 }
@@ -120,7 +149,17 @@ int zinfill()
     return zinbuf[0];
 }
 
-// Text mode: CR LF to LF into out; a final CR is held for the next dump.
+// Where the first of sixteen bytes that is a CR lies, 16 when none is.
+static inline int firstcr(const unsigned char *p)
+{
+    v16 w;
+    memcpy(&w, p, sizeof w);
+    return firstset16(w == splat16('\r'));
+}
+
+// Text mode: CR LF to LF into out, which has room for n + 16 bytes (the
+// copy goes sixteen at a time); a final CR is held for the next dump.
+enum { TOSLACK = 16 };
 static long tolocal(const unsigned char *in, long n, unsigned char *out)
 {
     long o = 0, i = 0;
@@ -129,19 +168,28 @@ static long tolocal(const unsigned char *in, long n, unsigned char *out)
         if (in[0] != '\n')
             out[o++] = '\r';
     }
-    while (i < n) {
-        // whole stretches between CRs are copied as they are
-        const unsigned char *cr = (const unsigned char *)memchr(in + i, '\r', (size_t)(n - i));
-        long k = cr ? cr - (in + i) : n - i;
-        memcpy(out + o, in + i, (size_t)k);
-        o += k;
-        i += k;
-        if (!cr)
-            break;
+    for (;;) {
+        int k;
+        if (n - i >= 16) {
+            memcpy(out + o, in + i, 16);
+            k = firstcr(in + i);
+            i += k;
+            o += k;
+            if (k == 16)
+                continue;
+        } else {
+            while (i < n && in[i] != '\r')
+                out[o++] = in[i++];
+            if (i == n)
+                break;
+        }
+        // a CR: dropped before an LF, kept before anything else
         i++;
-        if (i == n)
+        if (i == n) {
             heldcr = 1;
-        else if (in[i] != '\n')
+            break;
+        }
+        if (in[i] != '\n')
             out[o++] = '\r';
     }
     return o;
@@ -164,9 +212,9 @@ static int heldflush()
     return -1;
 }
 
-// Bytes for file 3: a regular file takes them a stretch at a time, anything
-// else (the console, a pipe) at once. 0, -1 on a write failure.
-static int zoutwrite(const unsigned char *src, long n)
+// Whether file 3 is a regular file, whose bytes are held and written a
+// stretch at a time (what was held for another stream goes out first).
+static int heldcheck()
 {
     FILE *f = fp[ZXOUTFN];
     if (heldreg < 0 || heldfile != f) {
@@ -175,8 +223,15 @@ static int zoutwrite(const unsigned char *src, long n)
         heldfile = f;
         heldreg = fs_fstat(fileno(f), &st) == 0 && st.isreg;
     }
-    if (!heldreg)
-        return fs_write(fileno(f), src, n) == n ? 0 : -1;
+    return heldreg;
+}
+
+// Bytes for file 3: a regular file takes them a stretch at a time, anything
+// else (the console, a pipe) at once. 0, -1 on a write failure.
+static int zoutwrite(const unsigned char *src, long n)
+{
+    if (!heldcheck())
+        return fs_write(fileno(fp[ZXOUTFN]), src, n) == n ? 0 : -1;
     if (heldlen + n > (long)sizeof heldout && heldflush() < 0)
         return -1;
     memcpy(heldout + heldlen, src, (size_t)n);
@@ -186,7 +241,7 @@ static int zoutwrite(const unsigned char *src, long n)
 
 int zoutdump()
 {
-    static unsigned char conv[ZBUFSIZ + 1];
+    static unsigned char conv[ZBUFSIZ + 1 + TOSLACK];
     zoutnext = zoutbuf;
     debug(F101, "zoutdump chars", "", zoutcnt);
     if (zoutcnt == 0)
@@ -220,11 +275,20 @@ int zoutdump()
     }
     const unsigned char *src = zoutbuf;
     long n = zoutcnt;
-    if (binary == 0) {
-        n = tolocal(zoutbuf, zoutcnt, conv);
-        src = conv;
+    int rc = 0;
+    if (binary == 0 && heldcheck()) {
+        // text into a regular file: converted straight into what is held
+        if (heldlen + zoutcnt + TOSLACK > (long)sizeof heldout && heldflush() < 0)
+            rc = -1;
+        else
+            heldlen += n = tolocal(zoutbuf, zoutcnt, heldout + heldlen);
+    } else {
+        if (binary == 0) {
+            n = tolocal(zoutbuf, zoutcnt, conv);
+            src = conv;
+        }
+        rc = n > 0 ? zoutwrite(src, n) : 0;
     }
-    int rc = n > 0 ? zoutwrite(src, n) : 0;
     zoutcnt = 0;
     if (rc == 0) {
         debug(F101, "zoutdump write ok", "", n);

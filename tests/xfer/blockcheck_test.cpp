@@ -109,11 +109,11 @@ TEST(BlockCheck, CrcOfEveryLengthAndByte)
 }
 
 // The 12-bit sum a byte at a time, as its definition reads.
-static int sumbytes(const std::string &s, int n)
+static int sumbytes(const std::string &s, int n, int par = 0)
 {
     unsigned t = 0;
     for (int i = 0; i < n; i++)
-        t += (unsigned char)s[(size_t)i];
+        t += (unsigned char)s[(size_t)i] & (par ? 0x7F : 0xFF);
     return (int)(t % 4096);
 }
 
@@ -141,4 +141,18 @@ TEST(BlockCheck, SumOfLongRunsOfHighBytes)
     EXPECT_EQ(sum12n(ones.c_str(), (int)ones.size()), sumbytes(ones, (int)ones.size()));
     // a packet's worth of 0xFF, literally: 9024 * 255 = 2301120, modulo 4096
     EXPECT_EQ(sum12n(ones.c_str(), LONGPKT_MAX), 3264);
+    // under parity every step leaves bit 7 out, from any starting place, of
+    // bytes with and without it
+    std::string any(RDBUFSIZ, '\0');
+    for (auto &c : any) {
+        x = x * 1103515245u + 12345u;
+        c = (char)(x >> 16);
+    }
+    parity = 'e';
+    for (int off : {0, 1, 7})
+        for (int n : {31, 32, 33, 95, 4095, 4097, LONGPKT_MAX - 8}) {
+            SCOPED_TRACE(std::to_string(n) + " from " + std::to_string(off));
+            EXPECT_EQ(sum12n(any.c_str() + off, n), sumbytes(any.substr((size_t)off), n, 1));
+        }
+    parity = 0;
 }

@@ -11,6 +11,7 @@
 #include "harness/fileio.h"
 #include "harness/pty.h"
 #include "xfertest.h"
+#include "charset/xlat.h"
 #include "cmd/settings.h"
 #include "sys/files/filenum.h"
 #include "sys/files/xferbuf.h"
@@ -495,6 +496,227 @@ TEST_F(Encode, BulkPathMatchesTheGeneralOne)
                 EXPECT_EQ(chars[0], chars[1]);
                 EXPECT_EQ(reps[0], reps[1]);
             }
+        }
+    }
+}
+
+// Lines of words holding the prefix characters and doubled letters, of every
+// length from empty to longer than a sixteen-byte stretch, so that line ends
+// fall at every place of a buffer refill and of a packet.
+static std::string wordlines(size_t n, unsigned seed)
+{
+    static const char letters[] = "abcdefghij klmnop #~& QRSTUV 0123 .,;";
+    std::string s;
+    unsigned x = seed;
+    while (s.size() < n) {
+        x = x * 1103515245u + 12345u;
+        size_t len = (x >> 16) % 90;
+        for (size_t i = 0; i < len; i++) {
+            x = x * 1103515245u + 12345u;
+            s += letters[(x >> 16) % (sizeof letters - 1)];
+        }
+        s += '\n';
+    }
+    return s;
+}
+
+// Runs of every length up to past the repeat limit, of plain bytes, prefix
+// characters, controls and 8-bit bytes, each next to a different byte, so
+// that runs start and end at every place of a sixteen-byte stretch and a
+// packet, and some cross a packet's end.
+static std::string runs(unsigned seed)
+{
+    static const int fill[] = {'a', '#', '~', '&', 0, '\n', 0x80, 0xA3, 0xFE, 0xFF, ' '};
+    std::string s;
+    unsigned x = seed;
+    for (int len = 1; len <= 200; len++) {
+        x = x * 1103515245u + 12345u;
+        s += std::string((size_t)len, (char)fill[(x >> 16) % std::size(fill)]);
+        s += (char)('A' + len % 26);
+    }
+    return s;
+}
+
+static std::string randomfill(size_t n, unsigned seed)
+{
+    std::string s;
+    unsigned x = seed;
+    for (size_t i = 0; i < n; i++) {
+        x = x * 1103515245u + 12345u;
+        s += (char)(x >> 16);
+    }
+    return s;
+}
+
+// The packets of the file at path under the settings in force, through the
+// bulk path or (general) one byte at a time, with the counts they leave.
+struct encoded {
+    std::vector<std::string> pkts;
+    int64_t chars, reps;
+};
+
+static encoded encodefile(const std::string &path, int general)
+{
+    encoded r;
+    encgeneral = general;
+    if (zopeni(ZXINFN, path.c_str()) != 1) {
+        ADD_FAILURE() << "cannot open " << path;
+        encgeneral = 0;
+        return r;
+    }
+    getstate = 1;
+    reptotal = 0;
+    int n;
+    while ((n = getpkt(spsiz, 1)) > 0)
+        r.pkts.emplace_back(encdata, (size_t)n);
+    zclosefn(ZXINFN);
+    encgeneral = 0;
+    r.chars = filechars;
+    r.reps = reptotal;
+    return r;
+}
+
+// The sixteen-byte scan classes bytes by their value and stops at each
+// repeat; the packets it gives must be those of the byte-at-a-time way for
+// every prefixing it takes, every packet length, text and binary files, and
+// contents and lengths that put each kind of byte at each edge.
+TEST_F(Encode, BulkPathMatchesByteAtATime)
+{
+    struct content {
+        const char *name;
+        std::string bytes;
+    };
+    std::vector<content> contents = {
+        {"mixed", testbytes()},
+        {"random", randomfill(30000, 3)},
+        {"lines", wordlines(30000, 5)},
+        {"runs", runs(9)},
+        {"every byte", [] {
+             std::string s;
+             for (int k = 1; k <= 3; k++)
+                 for (int c = 0; c < 256; c++)
+                     s += std::string((size_t)k, (char)c) + (char)(255 - c);
+             return s;
+         }()},
+    };
+    // short files and files ending at and around a buffer's end
+    const std::string head = testbytes() + randomfill(9000, 11);
+    for (size_t len : {0, 1, 2, 15, 16, 17, 31, 32, 33, 47, 48, 49, 4095, 4096, 4097, 8191, 8192, 8193})
+        contents.push_back({"mixed, first bytes", head.substr(0, len)});
+    for (const auto &c : contents) {
+        const std::string in = tempfile(c.bytes);
+        for (const auto &p : choices) {
+            if (p.ls)
+                continue;   // a locking shift always takes the general way
+            for (const auto &z : sizes) {
+                for (int text : {0, 1}) {
+                    SCOPED_TRACE(std::string(c.name) + " (" + std::to_string(c.bytes.size()) + " bytes), " + p.name +
+                                 ", spsiz " + std::to_string(z.spsiz) + (text ? ", text" : ", binary"));
+                    xfer_reset();
+                    binary = text ? 0 : 1;
+                    apply(p);
+                    usesize(z);
+                    const encoded bulk = encodefile(in, 0);
+                    const encoded each = encodefile(in, 1);
+                    ASSERT_EQ(bulk.pkts.size(), each.pkts.size());
+                    for (size_t i = 0; i < bulk.pkts.size(); i++)
+                        ASSERT_EQ(bulk.pkts[i], each.pkts[i]) << "packet " << i;
+                    EXPECT_EQ(bulk.chars, each.chars);
+                    EXPECT_EQ(bulk.reps, each.reps);
+                }
+            }
+        }
+    }
+}
+
+// Data fields as any peer may send them (prefixes in every place, lone
+// prefixes, repeats of odd counts, bare controls and 8-bit bytes, CR and LF
+// at packet and buffer edges) decoded into the file, against the same fields
+// decoded a character at a time to a function, under each setting the
+// file's fast path takes: the file must hold exactly that, with CR LF made LF
+// in text mode.
+TEST_F(Encode, FileDecodingMatchesTheCharacterAtATimeOne)
+{
+    struct setting {
+        const char *name;
+        int qctl, ebq, rpt, ls, text, xlate, mask;
+    };
+    static const setting settings[] = {
+        {"8-bit, repeats", '#', 0, '~', 0, 0, 0, 0xFF},
+        {"8th-bit, repeats", '#', '&', '~', 0, 0, 0, 0xFF},
+        {"8th-bit, no repeats", '#', '&', 0, 0, 0, 0, 0xFF},
+        {"other prefix characters", '!', '`', '*', 0, 0, 0, 0xFF},
+        {"seven-bit file bytes", '#', '&', '~', 0, 0, 0, 0x7F},
+        {"text", '#', 0, '~', 0, 1, 0, 0xFF},
+        {"text, 8th-bit", '#', '&', '~', 0, 1, 0, 0xFF},
+        {"text, translated", '#', '&', '~', 0, 1, 1, 0xFF},
+        {"text, locking shifts", '#', '&', '~', 1, 1, 0, 0xFF},
+    };
+    for (const auto &set : settings) {
+        SCOPED_TRACE(set.name);
+        // fields of many lengths, from an alphabet heavy in prefixes and line ends
+        const std::string q = std::string(1, (char)set.qctl) + (set.ebq ? std::string(1, (char)set.ebq) : "") +
+                              (set.rpt ? std::string(1, (char)set.rpt) : "");
+        const std::string alpha = q + q + q + "MJMJ\r\n\r\nAa ?_`~&#" + "\x01\x1f\x7f\x80\x8d\xff";
+        std::vector<std::string> fields;
+        unsigned x = 99;
+        auto next = [&x]() { return (x = x * 1103515245u + 12345u) >> 16; };
+        for (int len : {1, 2, 3, 15, 16, 17, 18, 31, 32, 33, 90, 94, 1000, 4095, 4096, 4097, 9000}) {
+            for (int rep = 0; rep < 6; rep++) {
+                std::string f;
+                for (int i = 0; i < len; i++) {
+                    unsigned r = next();
+                    f += r % 4 ? alpha[(r >> 2) % alpha.size()] : (char)(1 + (r >> 2) % 255);
+                }
+                // long plain stretches as in text, with a CR or a prefix at their edges
+                if (rep == 5)
+                    f = std::string((size_t)len, 'w') + q + "M";
+                fields.push_back(f);
+            }
+        }
+        std::string general;
+        for (int tofile : {0, 1}) {
+            xfer_reset();
+            binary = set.text ? 0 : 1;
+            ctlq = myctlq = set.qctl;
+            ebqflg = set.ebq != 0;
+            ebq = set.ebq ? set.ebq : '&';
+            rptflg = set.rpt != 0;
+            rptq = set.rpt ? set.rpt : '~';
+            lscapu = set.ls;
+            fmask = set.mask;
+            if (set.xlate) {
+                tcharset = XCS_LATIN1;
+                fcharset = FCS_CP850;
+                rcvxfn = rcvxlat[XCS_LATIN1][FCS_CP850];
+                ASSERT_NE(rcvxfn, nullptr);
+            }
+            const std::string out = scratch_dir() + "/fields.out";
+            if (tofile) {
+                ASSERT_EQ(zopeno(ZXOUTFN, out.c_str(), nullptr, nullptr), 1);
+            }
+            shiftstate = dlepend = 0;
+            filechars = 0;
+            sink.clear();
+            for (const auto &f : fields)
+                ASSERT_EQ(pktdecode(f.c_str(), tofile ? putfil : collect, 1), 0);
+            if (!tofile) {
+                general = sink;
+                continue;
+            }
+            EXPECT_EQ(zclosefn(ZXOUTFN), 1);
+            EXPECT_EQ(filechars, (int64_t)general.size());
+            std::string want;
+            for (size_t i = 0; i < general.size(); i++) {
+                if (!set.text || general[i] != '\r' || i + 1 == general.size() || general[i + 1] != '\n')
+                    want += general[i];
+            }
+            const std::string got = readfile(out);
+            size_t d = 0;
+            while (d < got.size() && d < want.size() && got[d] == want[d])
+                d++;
+            EXPECT_TRUE(got == want) << "file " << got.size() << " bytes, wanted " << want.size()
+                                     << ", first difference at " << d;
         }
     }
 }

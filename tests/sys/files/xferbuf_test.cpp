@@ -76,6 +76,23 @@ TEST_F(TransferBuffers, TextTravelsWithCrLf)
     }
 }
 
+// Catches a line end lost, doubled or split wrongly where it falls at each
+// place of a sixteen-byte step, of a buffer and of a stretch read.
+TEST_F(TransferBuffers, TextLineEndsAtEveryPlace)
+{
+    binary = 0;
+    std::string local, wire;
+    for (int i = 0; local.size() < 140000; i++) {
+        std::string line((size_t)(i * 7 % 41), (char)('a' + i % 26));
+        local += line + "\n";
+        wire += line + "\r\n";
+    }
+    writefile("in.txt", local);
+    ASSERT_EQ(zopeni(ZXINFN, "in.txt"), 1);
+    EXPECT_TRUE(samebytes(drainfile2(), wire));
+    zclosefn(ZXINFN);
+}
+
 // Catches a CR LF split between two dumps of file 3 being kept as CR LF.
 TEST_F(TransferBuffers, CrLfSplitAcrossDumps)
 {
