@@ -1,6 +1,7 @@
 // Serial ports over termios, flock and the modem-control ioctls.
 #include "platform/serial.h"
 #include "platform/serialspeed.h"
+#include "platform/sock.h"
 #include "platform/clock.h"
 #include "platform/sysinfo.h"
 #include "platform/thread.h"
@@ -482,19 +483,9 @@ int ser_fill(int fd, unsigned char *buf, int cap, int *len, long ms)
     for (;;) {
         if (wait) {
             // Signals run while we wait: a handler that jumps out leaves nothing half done.
-            struct pollfd p = {fd, POLLIN, 0};
-            int r = poll(&p, 1, ms >= 0 ? (int)clock_msleft(due) : -1);
-            if (r < 0) {
-                if (errno == EINTR)
-                    continue;
-                return -1;
-            }
-            if (r == 0)
-                return 0;
-            if (p.revents & POLLNVAL) {
-                errno = EBADF;
-                return -1;
-            }
+            int r = sk_wait(fd, 1, 0, ms >= 0 ? clock_msleft(due) : -1);
+            if (r <= 0)
+                return r;
         }
         wait = true;
         // Must-complete: bytes once read are counted before any handler can jump.
