@@ -64,11 +64,6 @@ int decgraph(int c)
     return c >= 0x5F && c <= 0x7E ? linedrawing[c - 0x5F] : c;
 }
 
-static int clampi(int v, int lo, int hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
-}
-
 void setcursor(int x, int y)
 {
     wherex = x;
@@ -220,7 +215,7 @@ void vtprintcheck(int c)
 
 static void printcopy(int c)
 {
-    if (printon && printfp && (ctrlprint || (!autoprint && userprint)) && c != 27)
+    if (printcopying() && c != 27)
         fprintf(printfp, "%c", c);
 }
 
