@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "charset/xlat.h"
 #include "cmd/settings.h"
 #include "net/telnet.h"
 #include "sys/alarm.h"
@@ -274,7 +275,7 @@ void vtchar(int c)
         return;
     if (tt_type >= TT_VT100) {
         int set = gsetcur >= 0 && gsetcur < 4 ? (int)gsets[gsetcur].set : (int)GSET_UNKNOWN;
-        if (set == 1 && termcsremote == 0 && c == '#') {
+        if (set == FCS_BRITISH && termcsremote == 0 && c == '#') {
             c = 0x9C;
         } else if (set == GSET_DECGRAPH && c >= 0x5F && c <= 0x7E) {
             c = decgraph(c);
@@ -327,7 +328,7 @@ int vtrunok()
         if (slot < 0 || slot > 3)
             return 0;
         int set = gsets[slot].set;
-        if (set == GSET_DECGRAPH || (set == 1 && termcsremote == 0))
+        if (set == GSET_DECGRAPH || (set == FCS_BRITISH && termcsremote == 0))
             return 0;
     }
     return 1;
