@@ -21,7 +21,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-std::atomic<long> ser_reads{0};
+long ser_reads = 0;
 
 // Settings of a descriptor: as first found, and as staged for the next
 // apply; with the error counters last seen.

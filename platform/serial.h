@@ -53,9 +53,7 @@ enum { SER_FAIL = -1, SER_LOCKED = -3, SER_BUSY = -5 };
 enum { SFLOW_NONE = 0, SFLOW_XONXOFF = 1, SFLOW_RTSCTS = 2 };
 enum { SERM_CTS = 1, SERM_DSR = 2, SERM_DCD = 4, SERM_RI = 8, SERM_DTR = 16, SERM_RTS = 32 };
 
-#include <atomic>
-
-extern std::atomic<long> ser_reads;
+extern long ser_reads;
 
 const char *ser_devname(const char *name, char *buf, int len);
 int ser_open(const char *path, int *err);

@@ -91,12 +91,6 @@ int sk_accept(int fd, uint32_t *addr, uint16_t *port)
     int s = accept4(fd, (sockaddr *)&sa, &len, SOCK_CLOEXEC);
     if (s < 0)
         return -1;
-    if (sendatonce(s) < 0) {
-        int e = errno;
-        close(s);
-        errno = e;
-        return -1;
-    }
     *addr = sa.sin_addr.s_addr;
     *port = sa.sin_port;
     return s;

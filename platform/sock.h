@@ -4,7 +4,7 @@
 // interface carries them; every wait is a poll, so any descriptor works.
 //
 //   sk_socket()                  a TCP stream socket that sends what it is given at once
-//                                (so does each accepted one); the descriptor, -1 failed
+//                                (one accepted on it inherits that); the descriptor, -1 failed
 //   sk_connect(fd, addr, port)   connect to addr:port; 0, -1 failed (errno set)
 //   sk_bind(fd, addr, port)      bind (a server may bind again at once after it ends); 0, -1
 //   sk_listen(fd, backlog)       0, -1

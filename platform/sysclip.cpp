@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/localsock.h"
+#include "platform/wakeup.h"
 
 #define XWAIT_MS 1000          // an owner that has not answered by then never will
 
@@ -184,11 +185,15 @@ static int xput(const char *text)
         XSetSelectionOwner(owndpy, XA_PRIMARY, ownwin, CurrentTime);
         rc = XGetSelectionOwner(owndpy, clip) == ownwin ? 0 : -1;
         XFlush(owndpy);
-        if (rc == 0 && !ownrunning && pipe2(stoppipe, O_CLOEXEC) == 0) {
-            if (pthread_create(&ownthread, nullptr, ownerloop, nullptr) == 0)
+        // without the thread that answers requests the selection is not really ours
+        if (rc == 0 && !ownrunning) {
+            if (platform_waker_open(stoppipe) == 0 &&
+                pthread_create(&ownthread, nullptr, ownerloop, nullptr) == 0) {
                 ownrunning = 1;
-            else
+            } else {
+                platform_waker_close(stoppipe);
                 rc = -1;
+            }
         }
     }
     pthread_mutex_unlock(&xlock);
@@ -313,8 +318,7 @@ void sysclip_stop()
     int running = ownrunning;
     pthread_mutex_unlock(&xlock);
     if (running) {
-        if (write(stoppipe[1], "x", 1) != 1)
-            return;
+        platform_waker_post(stoppipe);
         pthread_join(ownthread, nullptr);
         ownrunning = 0;
     }
@@ -323,10 +327,6 @@ void sysclip_stop()
         XCloseDisplay(owndpy);
         owndpy = nullptr;
     }
-    for (int &fd : stoppipe)
-        if (fd >= 0) {
-            close(fd);
-            fd = -1;
-        }
+    platform_waker_close(stoppipe);
     pthread_mutex_unlock(&xlock);
 }

@@ -426,7 +426,7 @@ static void aftersequence()
         printeroff();
         prtoffreq = 0;
     }
-    if (printon && printfp && (ctrlprint || (!autoprint && userprint))) {
+    if (printcopying()) {
         fputc(ESC, printfp);
         fwrite(escbuf, 1, (size_t)esccount, printfp);
     }

@@ -35,6 +35,7 @@
 //   vtclearscreen()       the screen into the scrollback, cursor unchanged
 //   vtsetcols(cols132)    80 or 132 columns under the screen-update mutex
 //   vtprintcheck(c)       auto print of the cursor line ending in c (LF, VT, FF)
+//   clampi(v, lo, hi)     v held inside lo..hi
 #include "term/emulator.h"
 
 #define ESCBUFLEN 128
@@ -50,6 +51,11 @@ extern int screenout;
 extern int vt52graph;
 extern int graphnext;
 extern int cursaved;
+
+inline int clampi(int v, int lo, int hi)
+{
+    return v < lo ? lo : v > hi ? hi : v;
+}
 
 void vtreply(const char *text);
 void vtreplychars(const char *s, int pace);

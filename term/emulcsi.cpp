@@ -40,11 +40,6 @@ static int par(const csiargs &a, int k, int dflt)
     return k < a.n && a.p[k] != 0 ? a.p[k] : dflt;
 }
 
-static int clampi(int v, int lo, int hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
-}
-
 // --- cursor ---
 
 static void cuu(const csiargs &a)

@@ -124,10 +124,8 @@ static void vt52cup()
     if (esccount < 3)
         return;
     int r = (unsigned char)escbuf[1] - 31, c = (unsigned char)escbuf[2] - 31;
-    r = r < 1 ? 1 : r > vscrn_rows ? vscrn_rows : r;
-    c = c < 1 ? 1 : c > vscrn_cols ? vscrn_cols : c;
     wrapnext = 0;
-    setcursor(c, r);
+    setcursor(clampi(c, 1, vscrn_cols), clampi(r, 1, vscrn_rows));
 }
 static void ris() { vtreset(1); }
 static void ls2() { gsetgl = 2; vtgen++; }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "charset/xlat.h"
 #include "cmd/settings.h"
 #include "net/telnet.h"
 #include "sys/alarm.h"
@@ -62,11 +63,6 @@ static struct {
 int decgraph(int c)
 {
     return c >= 0x5F && c <= 0x7E ? linedrawing[c - 0x5F] : c;
-}
-
-static int clampi(int v, int lo, int hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
 }
 
 void setcursor(int x, int y)
@@ -220,7 +216,7 @@ void vtprintcheck(int c)
 
 static void printcopy(int c)
 {
-    if (printon && printfp && (ctrlprint || (!autoprint && userprint)) && c != 27)
+    if (printcopying() && c != 27)
         fprintf(printfp, "%c", c);
 }
 
@@ -279,7 +275,7 @@ void vtchar(int c)
         return;
     if (tt_type >= TT_VT100) {
         int set = gsetcur >= 0 && gsetcur < 4 ? (int)gsets[gsetcur].set : (int)GSET_UNKNOWN;
-        if (set == 1 && termcsremote == 0 && c == '#') {
+        if (set == FCS_BRITISH && termcsremote == 0 && c == '#') {
             c = 0x9C;
         } else if (set == GSET_DECGRAPH && c >= 0x5F && c <= 0x7E) {
             c = decgraph(c);
@@ -332,7 +328,7 @@ int vtrunok()
         if (slot < 0 || slot > 3)
             return 0;
         int set = gsets[slot].set;
-        if (set == GSET_DECGRAPH || (set == 1 && termcsremote == 0))
+        if (set == GSET_DECGRAPH || (set == FCS_BRITISH && termcsremote == 0))
             return 0;
     }
     return 1;

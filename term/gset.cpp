@@ -7,43 +7,35 @@
 #include "cmd/xlate.h"
 #include "term/emul.h"
 
-// File sets of the designations, by final.
-enum {
-    CS_ASCII = 0, CS_BRITISH = 1, CS_DUTCH = 2, CS_FINNISH = 3, CS_FRENCH = 4, CS_CANFRENCH = 5,
-    CS_GERMAN = 6, CS_ITALIAN = 8, CS_NORWEGIAN = 9, CS_SPANISH = 11, CS_SWEDISH = 12,
-    CS_SWISS = 13, CS_LATIN1 = 14, CS_LATIN2 = 15, CS_DECMCS = 16, CS_CYRILLIC = 24,
-    CS_HEBREW = 33
-};
-
 struct gfinal {
     char final;
     unsigned char set;
 };
 
 static const gfinal finals94[] = {
-    {'B', CS_ASCII},     {'A', CS_BRITISH},   {'4', CS_DUTCH},     {'5', CS_FINNISH},
-    {'C', CS_FINNISH},   {'R', CS_FRENCH},    {'f', CS_FRENCH},    {'Q', CS_CANFRENCH},
-    {'K', CS_GERMAN},    {'Y', CS_ITALIAN},   {'6', CS_NORWEGIAN}, {'E', CS_NORWEGIAN},
-    {'Z', CS_SPANISH},   {'7', CS_SWEDISH},   {'H', CS_SWEDISH},   {'=', CS_SWISS},
-    {'<', CS_DECMCS},    {'0', GSET_DECGRAPH},
+    {'B', FCS_ASCII},   {'A', FCS_BRITISH}, {'4', FCS_DUTCH},    {'5', FCS_FINNISH},
+    {'C', FCS_FINNISH}, {'R', FCS_FRENCH},  {'f', FCS_FRENCH},   {'Q', FCS_CAFRENCH},
+    {'K', FCS_GERMAN},  {'Y', FCS_ITALIAN}, {'6', FCS_NORDIC},   {'E', FCS_NORDIC},
+    {'Z', FCS_SPANISH}, {'7', FCS_SWEDISH}, {'H', FCS_SWEDISH},  {'=', FCS_SWISS},
+    {'<', FCS_DECMCS},  {'0', GSET_DECGRAPH},
 };
 
 // The sets reached by '%' and one more character.
 static const gfinal percent94[] = {
-    {'5', CS_DECMCS},
+    {'5', FCS_DECMCS},
 };
 
 static const gfinal finals96[] = {
-    {'A', CS_LATIN1}, {'B', CS_LATIN2}, {'L', CS_CYRILLIC}, {'H', CS_HEBREW},
+    {'A', FCS_LATIN1}, {'B', FCS_LATIN2}, {'L', FCS_CYRILLIC}, {'H', FCS_HEBREW},
 };
 
 // Sets whose 0x80..0x9F are printable characters, never C1 controls.
-static const unsigned char printablec1[] = {17, 18, 19, 20, 21, 25, 34};
+static const unsigned char printablec1[] = {FCS_NEXT, FCS_CP437, FCS_CP850, FCS_CP852, FCS_MAC, FCS_CP866, FCS_CP862};
 
 // The national sets that NRC mode spreads over all four slots.
 static const unsigned char nrcsets[] = {
-    CS_ASCII,   CS_BRITISH,   CS_DUTCH,   CS_FINNISH, CS_FRENCH,  CS_CANFRENCH,
-    CS_GERMAN,  CS_ITALIAN,   CS_NORWEGIAN, CS_SPANISH, CS_SWEDISH, CS_SWISS,
+    FCS_ASCII,  FCS_BRITISH, FCS_DUTCH,  FCS_FINNISH, FCS_FRENCH,  FCS_CAFRENCH,
+    FCS_GERMAN, FCS_ITALIAN, FCS_NORDIC, FCS_SPANISH, FCS_SWEDISH, FCS_SWISS,
 };
 
 template <size_t N>
@@ -130,7 +122,7 @@ void gsetnrc(int on)
     }
     const gset &g0 = gsets[0];
     bool national = among(nrcsets, g0.dflt_set);
-    unsigned char set = national ? g0.dflt_set : (unsigned char)CS_ASCII;
+    unsigned char set = national ? g0.dflt_set : (unsigned char)FCS_ASCII;
     unsigned char is96 = national ? g0.dflt_is96 : 0;
     int c1 = national ? g0.dflt_c1 : 1;
     for (gset &g : gsets) {

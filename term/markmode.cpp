@@ -322,9 +322,7 @@ static void onregion(int (*action)())
         return;
     }
     action();
-    markstate = 0;
-    VscrnUnmarkAll();
-    VscrnIsDirty();
+    endmark();
 }
 
 void markdoprint()

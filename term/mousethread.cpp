@@ -18,8 +18,7 @@ int dblclicktime = 500;
 int mousedrag = 0;
 
 static std::atomic<int> mouhandle{0};
-static thread_id moutid;
-static int moutrunning;
+static thread_id moutid;   // runs while mouhandle is set
 
 #define MOUSE_STACK 131072
 #define IDLE_WAIT_MS 100       // how soon a closed mouse ends the thread
@@ -207,7 +206,7 @@ static void os2_mouevt(void *)
 
 int os2_mouseon()
 {
-    if (moutrunning)
+    if (mouhandle)
         return 0;
     int rc = mou_open();
     debug(F101, "Mouse On", "", rc);
@@ -222,7 +221,6 @@ int os2_mouseon()
         mou_close();
         return -1;
     }
-    moutrunning = 1;
     return 0;
 }
 
@@ -233,8 +231,6 @@ void os2_mouseoff()
     debug(F100, "Mouse Off", "", 0);
     mou_close();
     mouhandle = 0;
-    if (moutrunning)
-        thread_join(moutid);
-    moutrunning = 0;
+    thread_join(moutid);
     mousedrag = 0;
 }

@@ -108,9 +108,14 @@ static void closeprinter()
     }
 }
 
-static const char *modetext()
+const char *printmodetext()
 {
     return ctrlprint ? "CTRL PRINT" : autoprint ? "AUTO PRINT" : userprint ? "USER PRINT" : nullptr;
+}
+
+bool printcopying()
+{
+    return printon && printfp && (ctrlprint || (!autoprint && userprint));
 }
 
 void printeron()
@@ -125,7 +130,7 @@ void printeron()
     }
     if (!stmodesave[0])
         snprintf(stmodesave, sizeof stmodesave, "%s", stmode);
-    snprintf(stmode, sizeof stmode, "%s", modetext() ? modetext() : "PRINTER ON");
+    snprintf(stmode, sizeof stmode, "%s", printmodetext() ? printmodetext() : "PRINTER ON");
     VscrnIsDirty();
     prtclosed = 0;
     printon = 1;
@@ -139,7 +144,7 @@ void printeroff()
         closeprinter();
     printon = 0;
     prtclosed = 1;
-    if (const char *m = modetext()) {
+    if (const char *m = printmodetext()) {
         snprintf(stmode, sizeof stmode, "%s", m);
     } else if (stmodesave[0]) {
         snprintf(stmode, sizeof stmode, "%s", stmodesave);

@@ -15,6 +15,9 @@
 //   prtscreen(first, last)      print screen rows first..last (1-based)
 //   prtline(row, c)      print one row for auto print, ending in c (LF, VT or FF)
 //   flipscreen()         reverse screen on or off; swapcolors() exchanges every cell's colours
+//   printmodetext()      the printer's mode by precedence ("CTRL PRINT" ...); NULL when no mode
+//                        but the printer itself is on
+//   printcopying()       the screen stream is copied to the printer now
 #include <cstdio>
 
 extern FILE *printfp;
@@ -35,6 +38,8 @@ void prtscreen(int first, int last);
 void prtline(int row, int c);
 void flipscreen();
 void swapcolors();
+const char *printmodetext();
+bool printcopying();
 
 // The host's print controls come in through these: with SET TERMINAL HOST-PRINT OFF they
 // are refused, and the host's print modes are cleared again.

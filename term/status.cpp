@@ -75,12 +75,6 @@ static const char *netmode()
     }
 }
 
-// The printer's mode by precedence; NULL when no mode but the printer itself is on.
-static const char *printmode()
-{
-    return ctrlprint ? "CTRL PRINT" : autoprint ? "AUTO PRINT" : userprint ? "USER PRINT" : nullptr;
-}
-
 void statusline()
 {
     snprintf(sttitle, sizeof sttitle, " Palvex %s%s", typename_(),
@@ -105,7 +99,7 @@ void statusline()
                 *p = (char)toupper((unsigned char)*p);
     }
     if (printon)
-        snprintf(stmode, sizeof stmode, "%s", printmode() ? printmode() : "PRINTER ON");
+        snprintf(stmode, sizeof stmode, "%s", printmodetext() ? printmodetext() : "PRINTER ON");
     else if (netconn)
         snprintf(stmode, sizeof stmode, "%s", netmode());
     else

@@ -232,15 +232,8 @@ static inline int putent(char *o, uint64_t t)
     return (int)(t >> 32);
 }
 
-// Eight bytes at once (the first byte lowest): whether any of them is c.
+// The sixteen-byte scan takes a vector's lanes lowest first.
 static constexpr bool wordorder = std::endian::native == std::endian::little;
-
-static inline uint64_t hasbyte(uint64_t v, int c)
-{
-    const uint64_t ones = 0x0101010101010101ull;
-    uint64_t x = v ^ (ones * (uint64_t)(c & 0xFF));
-    return (x - ones) & ~x & (ones << 7);
-}
 
 // Sixteen bytes at once: a byte is plain (goes as itself) when its low seven
 // bits are printable and none of the prefix characters in use, and its 8th bit

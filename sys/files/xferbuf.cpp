@@ -2,9 +2,7 @@
 // Text travels with CR LF line ends and is kept with LF alone.
 #include "sys/files/xferbuf.h"
 
-#include <bit>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <stdio_ext.h>
 #include "cmd/log.h"
@@ -86,13 +84,12 @@ static long readin(unsigned char *dst, long room)
                 v16 v;
                 memcpy(&v, s, 16);
                 memcpy(d, &v, 16);
-                unsigned lf = lanebits(v == '\n' - (v16){});
-                if (!lf) {
+                int i = firstset16(v == splat16('\n'));
+                if (i == 16) {
                     s += 16;
                     d += 16;
                     continue;
                 }
-                int i = std::countr_zero(lf);
                 d[i] = '\r';
                 d[i + 1] = '\n';
                 d += i + 2;

@@ -229,7 +229,7 @@ TEST_F(view, APasteIsSentAsTextNotAsKeys)
 
 TEST_F(view, TheDumpVerbPrintsTheScreenToThePrinter)
 {
-    std::string prt = p.env[0].substr(16) + "/printer.txt";
+    std::string prt = rt + "/printer.txt";
     prompt();
     typeconnect({"set printer " + prt});
     ASSERT_TRUE(host.send("printed row   \r\n"));
