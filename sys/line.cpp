@@ -39,6 +39,12 @@ static int rdhup;            // the last refill found the device hung up
 static unsigned char netbyte; // a network line's byte handed out by ttinspan and not yet taken
 static std::atomic<int> netheld{0};
 static int netspan;            // the last span handed out was the connection's own buffer
+// Answers to packets that are already here wait in this hold and go out
+// together: one write, and one wake-up of the peer, for a few of them. It is
+// small, so that the peer's window never waits on what is held.
+enum { HOLDSIZ = 64 };
+static char holdbuf[HOLDSIZ];
+static int holdlen;
 
 static int netline()
 {
@@ -183,8 +189,41 @@ int ttopen(const char *name, int *lcl, int mdm, int carrtmo)
     return 0;
 }
 
+static int linewrite(const char *buf, int n);
+
+int ttsendheld()
+{
+    if (holdlen == 0)
+        return 0;
+    int n = holdlen;
+    holdlen = 0;
+    return linewrite(holdbuf, n) == n ? 0 : -1;
+}
+
+// Before the line could be waited on: nothing left to read here or in the
+// line's own queue sends what is held.
+static void holdcheck()
+{
+    if (holdlen == 0 || ttinready() > 0)
+        return;
+    int q = netline() ? os2_nettchk() : ttyfd == -1 ? -1 : ser_inqueue(ttyfd);
+    if (q <= 0)
+        ttsendheld();
+}
+
+int ttanswer(const char *buf, int n)
+{
+    if (n > 0 && n <= HOLDSIZ - holdlen && ttinready() > 0) {
+        memcpy(holdbuf + holdlen, buf, (size_t)n);
+        holdlen += n;
+        return n;
+    }
+    return ttwrite(buf, n);
+}
+
 int ttclose()
 {
+    ttsendheld();
     netheld = 0;
     if (netline())
         return os2_netclos();
@@ -338,6 +377,7 @@ int rdch()
 
 int ttinspan(const unsigned char **p)
 {
+    holdcheck();
     if (netline()) {
         // A connection with a buffer of its own hands it over a run at a time.
         netspan = 0;
@@ -394,6 +434,7 @@ void ttinskip(int n)
 
 int ttinc(int timo)
 {
+    holdcheck();
     if (netline()) {
         if (netheld) {
             netheld = 0;
@@ -445,6 +486,8 @@ int ttflui()
 
 int ttputc(int c)
 {
+    if (ttsendheld() < 0)
+        return -1;
     if (netline())
         return os2_nettoc(c);
     if (ttyfd == -1)
@@ -455,6 +498,8 @@ int ttputc(int c)
 
 int ttoci(int c)
 {
+    if (ttsendheld() < 0)
+        return -1;
     if (netline())
         return os2_nettoc(c);
     if (ttyfd == -1)
@@ -472,6 +517,13 @@ int ttoci(int c)
 }
 
 int ttwrite(const char *buf, int n)
+{
+    if (ttsendheld() < 0)
+        return -1;
+    return linewrite(buf, n);
+}
+
+static int linewrite(const char *buf, int n)
 {
     if (n == 0)
         return 0;
@@ -527,6 +579,7 @@ int ttmodemsigs()
 
 static int sendbreak(long ms)
 {
+    ttsendheld();
     if (netline())
         return os2_netbreak();
     if (ttyfd == -1)
@@ -548,6 +601,7 @@ int ttlongbreak()
 
 int tthangup()
 {
+    ttsendheld();
     if (netline())
         return os2_netclos();
     if (ttyfd == -1 || ser_setmodem(ttyfd, 0, SERM_DTR) < 0)

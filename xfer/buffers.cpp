@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "cmd/log.h"
+#include "xfer/packet.h"
 #include "xfer/pktlog.h"
 #include "xfer/window.h"
 
@@ -70,6 +71,7 @@ int inibufs(int sbsiz, int rbsiz)
     free(bigbuf);
     bigbuf = pool;
     encdata = nullptr;
+    rdatap = nullptr;   // it pointed into the pool just freed
     // the send share is rounded to twentieths of what could be had
     long s = ((long)sbsiz * 20 / ((long)sbsiz + rbsiz)) * (size / 20);
     sbufpool = bigbuf;

@@ -718,12 +718,14 @@ static int rawemit(const unsigned char *xt, int c, int count)
 // 8th-bit prefix, after both): each entry holds the byte to store (its 8th
 // bit, translation and mask applied), whether one is stored, and the next
 // state, so a plain or prefixed byte costs no branch of its own. Repeat
-// prefixes and the field's end leave the table for the general step.
+// prefixes and the field's end leave the table for the general step. In
+// text mode a stored CR is marked too, since whether it is kept depends on
+// what follows it (see rawdecode).
 enum { DS_START = 0, DS_CTL = 1 << 8, DS_EBQ = 2 << 8, DS_EBQCTL = 3 << 8 };
-enum : uint32_t { DE_STORE = 1u << 8, DE_REPEAT = 1u << 30, DE_END = 1u << 31 };
+enum : uint32_t { DE_STORE = 1u << 8, DE_CR = 1u << 29, DE_REPEAT = 1u << 30, DE_END = 1u << 31 };
 
 struct dectable {
-    int key[5] = {-1, -1, -1, -1, -1};   // ctlq, rptq, ebq (-1 when unused), base, fmask
+    int key[6] = {-1, -1, -1, -1, -1, -1};   // ctlq, rptq, ebq (-1 when unused), base, fmask, text
     int hasxt = -1;
     unsigned char xt[256];
     uint32_t e[4 * 256];
@@ -733,7 +735,7 @@ static dectable dtab;
 
 static const uint32_t *rawtable(int base, const unsigned char *xt)
 {
-    int key[5] = {ctlq & 0xFF, rptflg ? rptq & 0xFF : -1, ebqflg ? ebq & 0xFF : -1, base, fmask};
+    int key[6] = {ctlq & 0xFF, rptflg ? rptq & 0xFF : -1, ebqflg ? ebq & 0xFF : -1, base, fmask, binary == 0};
     if (!memcmp(key, dtab.key, sizeof key) && dtab.hasxt == (xt != nullptr) &&
         (!xt || !memcmp(xt, dtab.xt, sizeof dtab.xt)))
         return dtab.e;
@@ -770,20 +772,92 @@ static const uint32_t *rawtable(int base, const unsigned char *xt)
     for (int c = 1; c < 256; c++)
         if (c != key[0] && c != key[1] && c != key[2] && dtab.e[DS_START | c] != ((uint32_t)c | DE_STORE))
             dtab.same = 0;
+    // the line ends are taken here only where every CR is seen: a plain
+    // stretch is copied unlooked-at only when its bytes stand for themselves
+    if (key[5] && dtab.same)
+        for (uint32_t &e : dtab.e)
+            if ((e & (DE_STORE | 0xFF)) == (DE_STORE | '\r'))
+                e |= DE_CR;
     return dtab.e;
 }
 
-// Where the first of sixteen bytes that is one of three values lies, 16 when
-// none is.
-static inline int firstof3(v16 w, v16 a, v16 b, v16 c)
+// The byte the next character of a data field stands for, with that
+// character's length when it is a single one next (0 for a repeat, or after
+// one passed); -1 when the field gives no more bytes. A repeat of none (or,
+// from a bad count, fewer) gives nothing and is passed.
+static int nextout(const unsigned char *p, const uint32_t *tab, int base, const unsigned char *xt, int *len)
 {
-    return firstset16((w == a) | (w == b) | (w == c));
+    for (int passed = 0;; passed = 1) {
+        if (!(rptflg && *p == (rptq & 0xFF))) {
+            uint32_t e = tab[DS_START | p[0]];
+            for (int n = 1; n <= 3; n++) {
+                if (e & DE_STORE) {
+                    *len = passed ? 0 : n;
+                    return (int)(e & 0xFF);
+                }
+                if (e & DE_END || n == 3)
+                    return -1;
+                e = tab[(e >> 16) | p[n]];
+            }
+        }
+        // as the repeat step of rawdecode takes it
+        if (!p[1] || !p[2])
+            return -1;
+        int count = unchar(p[1]);
+        p += 2;
+        int a = *p++;
+        int bit8 = base;
+        if (ebqflg && a == (ebq & 0xFF)) {
+            bit8 ^= 0x80;
+            if (!(a = *p++))
+                return -1;
+        }
+        if (a == (ctlq & 0xFF)) {
+            if (!(a = *p++))
+                return -1;
+            if ((a & 0x7F) >= 63 && (a & 0x7F) <= 95)
+                a ^= 64;
+        }
+        if (count <= 0)
+            continue;
+        a |= bit8;
+        if (xt)
+            a = xt[a & 0xFF];
+        *len = 0;
+        return a & fmask;
+    }
 }
 
+// Where the first of sixteen bytes that is one of four values lies, 16 when
+// none is.
+static inline int firstof4(v16 w, v16 a, v16 b, v16 c, v16 d)
+{
+    return firstset16((w == a) | (w == b) | (w == c) | (w == d));
+}
+
+// The form of what zoutbuf holds in text mode (zoutlocal): what is there
+// goes out in its own form before the other is written.
+static int outform(int local)
+{
+    if (binary != 0 || zoutlocal == local)
+        return 0;
+    if (zoutcnt > 0 && dumpfull() < 0)
+        return -1;
+    zoutlocal = local;
+    return 0;
+}
+
+// In text mode the CR LF line ends are made LF here, where the decoded
+// bytes are at hand, and zoutbuf holds local form (zoutlocal): a CR is
+// dropped when the next byte is an LF, held (zoutcr) when the field ends
+// with it, stored otherwise. Each CR counts as received, dropped or not.
 static int rawdecode(const unsigned char *p, const unsigned char *xt)
 {
     const int base = shiftstate ? 0x80 : 0;
     const uint32_t *tab = rawtable(base, xt);
+    const int lines = binary == 0 && dtab.same;
+    if (outform(lines) < 0)
+        return -1;
     unsigned char *o = zoutnext;
     unsigned char *end = zoutbuf + ZBUFSIZ;
     int64_t stored = 0;
@@ -797,9 +871,43 @@ static int rawdecode(const unsigned char *p, const unsigned char *xt)
         o = zoutnext;
         return rc;
     };
+    // A CR whose character ends at s, with room at o for one byte: an LF
+    // that is a single character is taken with it.
+    auto cr = [&](const unsigned char *s) {
+        int len = 2, next = '\n';
+        // the usual line end, a control-prefixed LF, is looked for first
+        if (tab[DS_START | s[1]] != (uint32_t)DS_CTL << 16 ||
+            (tab[DS_CTL | s[2]] & (DE_STORE | 0xFF)) != (DE_STORE | '\n'))
+            next = nextout(s + 1, tab, base, xt, &len);
+        p = s + 1;
+        if (next == '\n') {
+            stored++;
+            if (len) {
+                *o++ = '\n';
+                p += len;
+            }
+        } else if (next < 0) {
+            stored++;
+            zoutcr = 1;
+        } else {
+            *o++ = '\r';
+        }
+    };
     const int same = dtab.same;
     const unsigned char *pend = p + strlen((const char *)p);
     const v16 q0 = splat16(ctlq), q1 = splat16(rptflg ? rptq : ctlq), q2 = splat16(ebqflg ? ebq : ctlq);
+    const v16 q3 = lines ? splat16('\r') : q0;
+    if (lines && zoutcr) {
+        // held from the field before, counted then
+        int len;
+        int next = nextout(p, tab, base, xt, &len);
+        if (next >= 0)
+            zoutcr = 0;
+        if (next >= 0 && next != '\n') {
+            *o++ = '\r';
+            stored--;
+        }
+    }
     uint32_t st = DS_START;
     for (;;) {
         if (o == end && dump() < 0) {
@@ -807,13 +915,13 @@ static int rawdecode(const unsigned char *p, const unsigned char *xt)
             break;
         }
         // Sixteen bytes at a time while both sides have room for them: the
-        // plain bytes before the first prefix are stored as a block, then a
-        // control or 8th-bit prefixed character is taken in place. A repeat
+        // plain bytes before the first prefix (or, for lines, bare CR) are
+        // stored as a block, then that character is taken in place. A repeat
         // prefix, the field's end and the edges go byte by byte below.
         while (st == DS_START && pend - p >= 16 && end - o >= 16) {
             v16 w;
             memcpy(&w, p, 16);
-            int k = firstof3(w, q0, q1, q2);
+            int k = firstof4(w, q0, q1, q2, q3);
             if (same) {
                 memcpy(o, &w, 16);
             } else {
@@ -829,14 +937,20 @@ static int rawdecode(const unsigned char *p, const unsigned char *xt)
             uint32_t e = tab[DS_START | *p];
             if (e & DE_REPEAT)
                 break;
-            const unsigned char *s = p + 1;
-            e = tab[(e >> 16) | *s];
+            const unsigned char *s = p;
             if (!(e & DE_STORE)) {
-                if (e & DE_END)
-                    break;
                 e = tab[(e >> 16) | *++s];
-                if (!(e & DE_STORE))
-                    break;
+                if (!(e & DE_STORE)) {
+                    if (e & DE_END)
+                        break;
+                    e = tab[(e >> 16) | *++s];
+                    if (!(e & DE_STORE))
+                        break;
+                }
+            }
+            if (e & DE_CR) {
+                cr(s);
+                continue;
             }
             *o++ = (unsigned char)e;
             p = s + 1;
@@ -845,17 +959,22 @@ static int rawdecode(const unsigned char *p, const unsigned char *xt)
         uint32_t e = 0;
         while (o < end && p < lim) {
             e = tab[st | *p];
-            if (e & (DE_REPEAT | DE_END))
+            if (e & (DE_REPEAT | DE_END | DE_CR))
                 break;
             *o = (unsigned char)e;
             o += (e >> 8) & 1;
             st = e >> 16;
             p++;
         }
-        if (!(e & (DE_REPEAT | DE_END)))
+        if (!(e & (DE_REPEAT | DE_END | DE_CR)))
             continue;
         if (e & DE_END)
             break;
+        if (e & DE_CR) {
+            st = DS_START;
+            cr(p);
+            continue;
+        }
         // a repeat prefix, its count, then the character with its own prefixes
         p++;
         if (!*p)
@@ -883,6 +1002,9 @@ static int rawdecode(const unsigned char *p, const unsigned char *xt)
         if (xt)
             a = xt[a & 0xFF];
         a &= fmask;
+        // the last of a run of CRs is one like any other
+        int lastcr = lines && a == '\r' && count > 0;
+        count -= lastcr;
         while (count > 0) {
             if (o == end && dump() < 0) {
                 r = -1;
@@ -895,6 +1017,13 @@ static int rawdecode(const unsigned char *p, const unsigned char *xt)
         }
         if (r < 0)
             break;
+        if (lastcr) {
+            if (o == end && dump() < 0) {
+                r = -1;
+                break;
+            }
+            cr(p - 1);
+        }
     }
     stored += o - zoutnext;
     zoutcnt += (int32_t)(o - zoutnext);
@@ -972,6 +1101,9 @@ int pktdecode(const char *data, putcfn out, int translate)
     int r = 0;
     if (dc.raw && !lscapu) {
         r = rawdecode(p, dc.xt);
+        p = (const unsigned char *)"";
+    } else if (tofile && !xpktflag && outform(0) < 0) {
+        r = -1;
         p = (const unsigned char *)"";
     }
     while (*p) {

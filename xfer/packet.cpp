@@ -18,6 +18,7 @@
 #include "xfer/window.h"
 
 int sndtyp = 0;
+int holdanswers = 0;
 char *rdatap = nullptr;
 int rdatalen = 0;
 int rsn = 0;
@@ -150,7 +151,8 @@ int spack(int type, int n, int len, const char *data)
         sleep_msecs(pktpause);
     if (npad > 0)
         ttwrite(padbuf, npad < PADBUFSIZ ? npad : PADBUFSIZ);
-    if (ttwrite(hdr, total) < 0)
+    int answer = holdanswers && (type == 'Y' || type == 'N') && npad <= 0 && !pktpause;
+    if ((answer ? ttanswer(hdr, total) : ttwrite(hdr, total)) < 0)
         return -1;
     pktssent++;
     lineout += total;

@@ -28,6 +28,9 @@ int addpar(int c);
 int parchk(const char *pkt, int mark, int n);
 
 extern int sndtyp;        // type of the packet sent last
+// The state machine's loop runs, and always comes back to read the line: an
+// ACK or NAK may wait for the others of a burst of packets (ttanswer).
+extern int holdanswers;
 extern char *rdatap;      // data field of the packet rpack accepted last
 extern int rdatalen;      // its length
 extern int rsn;           // its sequence number

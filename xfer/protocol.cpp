@@ -777,6 +777,7 @@ static pact lookup(int c, int fromsstate, int first)
 
 int protosm()
 {
+    holdanswers = 1;
     for (int first = 1;; first = 0) {
         int fromsstate = sstate != 0;
         int c = input();
@@ -786,8 +787,11 @@ int protosm()
         curevent = c;
         curaction = a;
         int r = actions.run[a]();
-        if (r != PS_STAY)
+        if (r != PS_STAY) {
+            holdanswers = 0;
+            ttsendheld();
             return r;
+        }
     }
 }
 

@@ -23,6 +23,8 @@ int32_t zinleft;
 unsigned char *zoutbuf = outbuf0;
 unsigned char *zoutnext = outbuf0;
 int32_t zoutcnt;
+int zoutlocal;
+int zoutcr;
 
 // File 2 is read and file 3 written in stretches of this size, so a
 // transfer costs one system call a stretch, not one a buffer.
@@ -38,8 +40,6 @@ static unsigned char heldout[ZSTRETCH];
 static long heldlen;
 static FILE *heldfile;
 static int heldreg = -1;
-// Text mode: a CR that ended the last dump, waiting to see an LF.
-static int heldcr;
 
 void zinreset()
 {
@@ -160,8 +160,8 @@ enum { TOSLACK = 16 };
 static long tolocal(const unsigned char *in, long n, unsigned char *out)
 {
     long o = 0, i = 0;
-    if (heldcr && n > 0) {
-        heldcr = 0;
+    if (zoutcr && n > 0) {
+        zoutcr = 0;
         if (in[0] != '\n')
             out[o++] = '\r';
     }
@@ -183,7 +183,7 @@ static long tolocal(const unsigned char *in, long n, unsigned char *out)
         // a CR: dropped before an LF, kept before anything else
         i++;
         if (i == n) {
-            heldcr = 1;
+            zoutcr = 1;
             break;
         }
         if (in[i] != '\n')
@@ -273,14 +273,15 @@ int zoutdump()
     const unsigned char *src = zoutbuf;
     long n = zoutcnt;
     int rc = 0;
-    if (binary == 0 && heldcheck()) {
+    const int text = binary == 0 && !zoutlocal;
+    if (text && heldcheck()) {
         // text into a regular file: converted straight into what is held
         if (heldlen + zoutcnt + TOSLACK > (long)sizeof heldout && heldflush() < 0)
             rc = -1;
         else
             heldlen += n = tolocal(zoutbuf, zoutcnt, heldout + heldlen);
     } else {
-        if (binary == 0) {
+        if (text) {
             n = tolocal(zoutbuf, zoutcnt, conv);
             src = conv;
         }
@@ -300,13 +301,14 @@ int zoutclose()
     int rc = zoutdump();
     if (heldflush() < 0)
         rc = -1;
-    if (heldcr) {
-        heldcr = 0;
+    if (zoutcr) {
+        zoutcr = 0;
         if (fp[ZXOUTFN] && (fflush(fp[ZXOUTFN]) != 0 || fs_write(fileno(fp[ZXOUTFN]), "\r", 1) != 1))
             rc = -1;
     }
     heldfile = nullptr;
     heldreg = -1;
+    zoutlocal = 0;
     return rc;
 }
 

@@ -6,7 +6,8 @@
 // and writes file 3 inline:
 //     *zoutnext++ = c; if (++zoutcnt >= ZBUFSIZ) zoutdump();
 // In text mode (binary 0) file 2 is read in transfer form (LF becomes CR LF)
-// and file 3 is written in local form (CR LF becomes LF).
+// and file 3 is written in local form (CR LF becomes LF), unless its writer
+// has made it so already (zoutlocal).
 //
 //   zinfill()          refill zinbuf from file 2; first byte 0..255, -1 at end, -2 on a read error
 //   zoutdump()         write zoutbuf's zoutcnt bytes to file 3; 0, -1 write failure or bad label
@@ -24,6 +25,13 @@ extern int32_t zinleft;
 extern unsigned char *zoutbuf;
 extern unsigned char *zoutnext;
 extern int32_t zoutcnt;
+// Text mode: zoutbuf already holds local form, its writer having made each
+// CR LF an LF; zoutdump then writes it as it stands. Set and cleared by the
+// writer, between files by zoutclose.
+extern int zoutlocal;
+// Text mode: a CR that ended what was written, held until the next byte
+// shows whether an LF follows (then it goes); zoutclose writes one still held.
+extern int zoutcr;
 
 int zinfill();
 int zoutdump();

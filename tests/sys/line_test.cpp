@@ -341,6 +341,48 @@ TEST_F(linepty, RefillIsOneReadNotOnePerByte)
     EXPECT_EQ(ser_reads - before, 1);
 }
 
+// Answers to packets that are already here wait and go out together: before
+// the line could be waited on, before any other write, when the hold is
+// full, and at close; with nothing here they go at once.
+TEST_F(linepty, AnswersWaitForTheInputAlreadyHere)
+{
+    openline();
+    EXPECT_EQ(ttanswer("A1", 2), 2);
+    EXPECT_EQ(take(2000, 2), "A1");
+
+    put("xyz");
+    ASSERT_TRUE(waiting(3));
+    EXPECT_EQ(ttinc(1), 'x');
+    EXPECT_EQ(ttanswer("B1", 2), 2);
+    EXPECT_EQ(ttanswer("B2", 2), 2);
+    EXPECT_EQ(take(100), "");
+    EXPECT_EQ(ttinc(1), 'y');
+    put("w");                     // more in the line's queue: still no wait
+    ASSERT_TRUE(waiting(2));
+    EXPECT_EQ(ttinc(1), 'z');
+    EXPECT_EQ(ttinc(1), 'w');
+    EXPECT_EQ(take(100), "");
+    EXPECT_EQ(ttinc(-20), -1);
+    EXPECT_EQ(take(2000, 4), "B1B2");
+
+    put("pqrs");
+    ASSERT_TRUE(waiting(4));
+    EXPECT_EQ(ttinc(1), 'p');
+    EXPECT_EQ(ttanswer("C1", 2), 2);
+    EXPECT_EQ(ttwrite("D", 1), 1);
+    EXPECT_EQ(take(2000, 3), "C1D");
+
+    const std::string big(40, 'E');
+    EXPECT_EQ(ttanswer(big.data(), (int)big.size()), (int)big.size());
+    EXPECT_EQ(ttanswer(big.data(), (int)big.size()), (int)big.size());
+    EXPECT_EQ(take(2000, 80), big + big);
+
+    EXPECT_EQ(ttanswer("F1", 2), 2);
+    EXPECT_EQ(take(100), "");
+    ttclose();
+    EXPECT_EQ(take(2000, 2), "F1");
+}
+
 TEST_F(linepty, LongWriteGoesOutWholeAndInOrder)
 {
     openline();

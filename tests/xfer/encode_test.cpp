@@ -674,6 +674,12 @@ TEST_F(Encode, FileDecodingMatchesTheCharacterAtATimeOne)
                 fields.push_back(f);
             }
         }
+        // a line end cut between fields, with the LF as a character, as a
+        // repeat, after a repeat of none, or not there; the last CR ends the file
+        const std::string c(1, (char)set.qctl), r(1, (char)(set.rpt ? set.rpt : 'r'));
+        for (const std::string &f : {c + "M", c + "Jx" + c + "M", r + "#" + c + "J" + c + "M", r + " Z" + c + "J",
+                                     "y" + c + "M", c + "M" + c + "J" + c + "M", std::string("\r"), "\nz" + c + "M"})
+            fields.push_back(f);
         std::string general;
         for (int tofile : {0, 1}) {
             xfer_reset();
