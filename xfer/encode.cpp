@@ -590,7 +590,7 @@ int getpkt(int bufmax, int translate)
         return 0;
     int e = pktcapacity(bufmax);
 
-    const unsigned char *xt;
+    const unsigned char *xt = nullptr;
     if (getstate == 1) {
         if (!memsrc)
             filechars = 0;
@@ -601,17 +601,20 @@ int getpkt(int bufmax, int translate)
         if (translate && binary == 0 && tcharset == XCS_EUC)
             kanjigetinit();
         // a text file the bulk path takes is read as it is kept, from its
-        // first byte on; nothing may be read ahead in transfer form
-        if (!memsrc)
-            zinlocal = binary == 0 && zinleft <= 0 && fastok(translate, &xt) && foldok;
-        int c = nextbyte(zinlocal ? 0 : translate);
+        // first byte on; what the buffer holds already keeps its form
+        const int fast = fastok(translate, &xt);
+        if (!memsrc && zinleft <= 0)
+            zinlocal = binary == 0 && fast && foldok;
+        const int local = !memsrc && zinlocal;
+        int c = nextbyte(local ? 0 : translate);
         if (c < 0) {
             getstate = -1;
-            zinlocal = 0;
+            if (!memsrc)
+                zinlocal = 0;
             encdata[0] = '\0';
             return 0;
         }
-        if (zinlocal) {
+        if (local) {
             if (c == '\n') {
                 lfowed = 1;
                 c = '\r';
@@ -629,7 +632,7 @@ int getpkt(int bufmax, int translate)
     memcpy(encdata, leftover, (size_t)leftlen);
     leftlen = 0;
     if (getstate != -1 && fastok(translate, &xt)) {
-        if (zinlocal)
+        if (!memsrc && zinlocal)
             size = xt ? getfast<true, true>(size, e, xt) : getfast<false, true>(size, e, nullptr);
         else
             size = xt ? getfast<true, false>(size, e, xt) : getfast<false, false>(size, e, nullptr);
