@@ -570,9 +570,11 @@ static std::string randomfill(size_t n, unsigned seed)
 }
 
 // The packets of the file at path under the settings in force, through the
-// bulk path or (general) one byte at a time, with the counts they leave.
+// bulk path or (general) one byte at a time, with the counts they leave (the
+// bytes read after each packet, which the progress display shows).
 struct encoded {
     std::vector<std::string> pkts;
+    std::vector<int64_t> readby;
     int64_t chars, reps;
 };
 
@@ -589,8 +591,10 @@ static encoded encodefile(const std::string &path, int general, csfunc xlate = n
     getstate = 1;
     reptotal = 0;
     int n;
-    while ((n = getpkt(spsiz, 1)) > 0)
+    while ((n = getpkt(spsiz, 1)) > 0) {
         r.pkts.emplace_back(encdata, (size_t)n);
+        r.readby.push_back(filechars);
+    }
     zclosefn(ZXINFN);
     encgeneral = 0;
     sndxfn = nullptr;
@@ -664,6 +668,7 @@ TEST_F(Encode, BulkPathMatchesByteAtATime)
                     ASSERT_EQ(bulk.pkts.size(), each.pkts.size());
                     for (size_t i = 0; i < bulk.pkts.size(); i++)
                         ASSERT_EQ(bulk.pkts[i], each.pkts[i]) << "packet " << i;
+                    EXPECT_EQ(bulk.readby, each.readby);
                     EXPECT_EQ(bulk.chars, each.chars);
                     EXPECT_EQ(bulk.reps, each.reps);
                 }
