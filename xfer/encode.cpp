@@ -224,6 +224,12 @@ static uint64_t enctab[256];
 static int enckey[5] = {-1, -1, -1, -1, -1};
 static short encpfx[256];
 static int encok;
+// Text read in local form: enctab with an LF's entry the encodings of its CR
+// and of itself, so a line end costs one store (none when they pass four bytes).
+static uint64_t foldtab[256];
+static int foldok;
+// The CR of the LF read last was given, the LF itself not yet.
+static int lfowed;
 
 static inline int putent(char *o, uint64_t t)
 {
@@ -273,6 +279,16 @@ static int fastok(int translate, const unsigned char **xt)
             memcpy(&w, tmp, 4);
             enctab[a] = w | (uint64_t)n << 32;
         }
+        memcpy(foldtab, enctab, sizeof foldtab);
+        char crlf[2 * 9] = {};
+        int n = enc1(crlf, '\r', 0);
+        n += enc1(crlf + n, '\n', 0);
+        foldok = encok && n <= 4;
+        if (foldok) {
+            uint32_t w;
+            memcpy(&w, crlf, 4);
+            foldtab['\n'] = w | (uint64_t)n << 32;
+        }
         encvec = 0;
         for (int hi : {254, 126}) {
             int holds = encok;
@@ -314,13 +330,39 @@ static inline int putfast(char *out, int rq, int b, int count, int size, int e, 
     return size;
 }
 
-// Room a sixteen-byte step may fill (three bytes a character, then the
-// whole store of a plain stretch after the last) and input it may read.
-enum { VECROOM = 16 * 3 + 16, VECIN = 32 };
+// Room a sixteen-byte step may fill (three bytes a character, four for a
+// folded line end, then the whole store of a plain stretch after the last)
+// and input it may read.
+enum { VECROOM = 16 * 3 + 16, FOLDROOM = 16 * 4 + 16, VECIN = 32 };
+
+// The LFs from s to e: the CRs their transfer form adds. Counted once a
+// packet over what it read (still at hand), not lane by lane in the loop.
+static int64_t lfcount(const unsigned char *s, const unsigned char *e)
+{
+    int64_t n = 0;
+    while (e - s >= 16) {
+        // a lane counts up to 255 before it is added up
+        long steps = (e - s) / 16 < 255 ? (e - s) / 16 : 255;
+        v16 acc = {};
+#pragma GCC unroll 4
+        for (long i = 0; i < steps; i++, s += 16) {
+            v16 w;
+            memcpy(&w, s, 16);
+            acc -= (v16)(w == splat16('\n'));
+        }
+        for (int i = 0; i < 16; i++)
+            n += acc[i];
+    }
+    for (; s < e; s++)
+        n += *s == '\n';
+    return n;
+}
 
 // The loop of getpkt over the file buffer in place, each byte through the
-// translation table XT when there is one.
-template <bool XT>
+// translation table XT when there is one. With FOLD the buffer is text in
+// local form and each LF is read as CR then LF (lfowed between the two), so
+// repeats and packet ends are decided on the transfer form as elsewhere.
+template <bool XT, bool FOLD>
 static int getfast(int size, int e, const unsigned char *xt)
 {
     const unsigned char *p = zinnext;
@@ -333,6 +375,12 @@ static int getfast(int size, int e, const unsigned char *xt)
     char *out = encdata;
     const int rf = rptflg, rq = rptq;
     const bool vec = !XT && encvec && wordorder;   // lanes are taken lowest first
+    const uint64_t *const ft = FOLD ? foldtab : enctab;
+    constexpr int room = FOLD ? FOLDROOM : VECROOM;
+    int owed = FOLD ? lfowed : 0;
+    // transfer bytes read besides p - from and its LFs' CRs: an LF owed at
+    // the start is read here, one owed at the end is not yet
+    int64_t made = owed;
     // a prefix character not in use goes as itself
     const signed char c1 = (signed char)(rf ? rq : myctlq), c2 = (signed char)(ebqflg ? ebq : myctlq);
     const s16 q0 = (signed char)myctlq - (s16){}, q1 = c1 - (s16){};
@@ -346,8 +394,16 @@ static int getfast(int size, int e, const unsigned char *xt)
             // sixteen bytes at a time: the pending byte and the fifteen after
             // it, up to the first that repeats the one before it; plain
             // stretches are stored whole, the other bytes from the table
+            // (the pending byte, in transfer form, from enctab)
             bool repeat = false;
-            while (vec && end - p >= VECIN && size + VECROOM <= e) {
+            if (FOLD && owed && vec && end - p >= VECIN && size + room <= e) {
+                // the CR made for an LF is pending: the LF never repeats
+                // it, so it goes now and the scan starts at the LF
+                size += putent(out + size, enctab['\r']);
+                b = last = '\n';
+                owed = 0;
+            }
+            while (vec && !owed && end - p >= VECIN && size + room <= e) {
                 v16 in;
                 memcpy(&in, p, 16);
                 v2q w = (v2q)in;
@@ -356,7 +412,14 @@ static int getfast(int size, int e, const unsigned char *xt)
                 // the low seven bits plus one below 33 (signed): a control or DEL
                 s16 odd = ((s16)(a7 + 1) < 33) | ((s16)a7 == q0) | ((s16)a7 == q1) | ((s16)a7 == q2) |
                           (((s16)ch < 0) & high);
-                unsigned rep = rf ? lanebits((v16)(in == ch)) : 0;
+                unsigned rep = 0;
+                if (FOLD && rf) {
+                    // an LF travels behind its CR: it repeats a CR before it
+                    v16 lf = (v16)(in == splat16('\n'));
+                    rep = lanebits((v16)((in ^ (lf & splat16('\n' ^ '\r'))) == ch));
+                } else if (rf) {
+                    rep = lanebits((v16)(in == ch));
+                }
                 unsigned bad = lanebits((v16)odd);
                 // k lanes taken; a branch, not arithmetic, so that the next
                 // stretch's load need not wait for this one's comparisons
@@ -377,7 +440,7 @@ static int getfast(int size, int e, const unsigned char *xt)
                     // plain ones after it (lane i holds p[i - 1]) stored whole
                     o += m;
                     while (m < k) {
-                        o += putent(o, enctab[p[m - 1]]);
+                        o += putent(o, (FOLD && m == 0 ? enctab : ft)[p[m - 1]]);
                         bad &= bad - 1;
                         int nx = std::countr_zero(bad | 1u << k);
                         memcpy(o, p + m, 16);
@@ -389,56 +452,91 @@ static int getfast(int size, int e, const unsigned char *xt)
                     // costs less than branches on where the odd bytes are, and
                     // the lanes come from registers, not loaded behind the stores
                     uint64_t lo = ((v2q)ch)[0], up = ((v2q)ch)[1];
+                    o += putent(o, enctab[lo & 0xFF]);
+                    lo >>= 8;
                     if (k == 16) {
-#pragma GCC unroll 8
-                        for (int i = 0; i < 8; i++, lo >>= 8)
-                            o += putent(o, enctab[lo & 0xFF]);
+#pragma GCC unroll 7
+                        for (int i = 1; i < 8; i++, lo >>= 8)
+                            o += putent(o, ft[lo & 0xFF]);
 #pragma GCC unroll 8
                         for (int i = 0; i < 8; i++, up >>= 8)
-                            o += putent(o, enctab[up & 0xFF]);
+                            o += putent(o, ft[up & 0xFF]);
                     } else {
-                        for (int i = 0; i < k; i++, lo >>= 8) {
+                        for (int i = 1; i < k; i++, lo >>= 8) {
                             if (i == 8)
                                 lo = up;
-                            o += putent(o, enctab[lo & 0xFF]);
+                            o += putent(o, ft[lo & 0xFF]);
                         }
                     }
                 }
-                size = (int)(o - out);
                 b = p[k - 1];
                 last = b;
                 p += k;
+                if (FOLD) {
+                    // an LF as the new pending byte: its CR goes now, so the
+                    // pending byte stays one of the transfer form (a repeat
+                    // never ends a step on an LF, so this CR is a single one)
+                    if (b == '\n')
+                        o += putent(o, enctab['\r']);
+                }
+                size = (int)(o - out);
             }
             // byte by byte where sixteen do not fit, in the input or the packet
-            while (!repeat && p < end && size + 4 <= e) {
-                int g = XT ? xt[*p] : *p;
+            while (!repeat && (p < end || owed) && size + 4 <= e) {
+                int g = FOLD && owed ? '\n' : FOLD && *p == '\n' ? '\r' : *p;
+                if (XT)
+                    g = xt[g];
                 if (rf && g == b)
                     break;
-                p++;
+                if (FOLD && owed) {
+                    owed = 0;
+                } else {
+                    owed = FOLD && *p == '\n';
+                    p++;
+                }
                 size += putent(out + size, enctab[b]);
                 last = g;
                 b = g;
             }
         }
         int g;
-        if (p < end) {
+        if (FOLD && owed) {
+            owed = 0;
+            g = XT ? xt['\n'] : '\n';
+        } else if (p < end) {
             g = *p++;
+            if (FOLD && g == '\n') {
+                owed = 1;
+                g = '\r';
+            }
             if (XT)
                 g = xt[g];
         } else {
             zinnext = (unsigned char *)p;
             zinleft = 0;
-            filechars += p - from;
+            filechars += p - from + made;
+            if (FOLD)
+                filechars += lfcount(from, p);
+            made = 0;
             g = nextbyte(0);
+            // the refill's first byte is not in the new stretch
+            if (FOLD && g == '\n') {
+                owed = 1;
+                made = 1;
+                g = '\r';
+            }
             if (XT && g >= 0)
                 g = xt[g];
             p = from = zinnext;
             end = p + (zinleft > 0 ? zinleft : 0);
         }
-        if (g < 0)
+        if (g < 0) {
             getstate = -1;
-        else
+            if (FOLD)
+                zinlocal = 0;
+        } else {
             last = g;
+        }
         if (rf && g == b) {
             if (count < 93) {
                 count++;
@@ -464,7 +562,11 @@ static int getfast(int size, int e, const unsigned char *xt)
     }
     zinnext = (unsigned char *)p;
     zinleft = (int32_t)(end - p);
-    filechars += p - from;
+    filechars += p - from + made - owed;
+    if (FOLD) {
+        filechars += lfcount(from, p);
+        lfowed = owed;
+    }
     lastread = last;
     rptcount = count;
     return size;
@@ -488,19 +590,37 @@ int getpkt(int bufmax, int translate)
         return 0;
     int e = pktcapacity(bufmax);
 
+    const unsigned char *xt = nullptr;
     if (getstate == 1) {
         if (!memsrc)
             filechars = 0;
         getstate = 0;
         leftlen = 0;
         rptcount = 0;
+        lfowed = 0;
         if (translate && binary == 0 && tcharset == XCS_EUC)
             kanjigetinit();
-        int c = nextbyte(translate);
+        // a text file the bulk path takes is read as it is kept, from its
+        // first byte on; what the buffer holds already keeps its form
+        const int fast = fastok(translate, &xt);
+        if (!memsrc && zinleft <= 0)
+            zinlocal = binary == 0 && fast && foldok;
+        const int local = !memsrc && zinlocal;
+        int c = nextbyte(local ? 0 : translate);
         if (c < 0) {
             getstate = -1;
+            if (!memsrc)
+                zinlocal = 0;
             encdata[0] = '\0';
             return 0;
+        }
+        if (local) {
+            if (c == '\n') {
+                lfowed = 1;
+                c = '\r';
+            }
+            if (xt)
+                c = xt[c];
         }
         nextch = c;
     }
@@ -511,9 +631,11 @@ int getpkt(int bufmax, int translate)
     int size = leftlen;
     memcpy(encdata, leftover, (size_t)leftlen);
     leftlen = 0;
-    const unsigned char *xt;
     if (getstate != -1 && fastok(translate, &xt)) {
-        size = xt ? getfast<true>(size, e, xt) : getfast<false>(size, e, nullptr);
+        if (!memsrc && zinlocal)
+            size = xt ? getfast<true, true>(size, e, xt) : getfast<false, true>(size, e, nullptr);
+        else
+            size = xt ? getfast<true, false>(size, e, xt) : getfast<false, false>(size, e, nullptr);
     } else if (getstate != -1) {
         int b = nextch;
         for (;;) {

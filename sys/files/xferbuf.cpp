@@ -23,6 +23,7 @@ int32_t zinleft;
 unsigned char *zoutbuf = outbuf0;
 unsigned char *zoutnext = outbuf0;
 int32_t zoutcnt;
+int zinlocal;
 int zoutlocal;
 int zoutcr;
 
@@ -46,6 +47,7 @@ void zinreset()
     zinleft = 0;
     zinnext = zinbuf;
     rawpos = rawlen = 0;
+    zinlocal = 0;
 }
 
 // Up to room bytes of file 2 at dst; 0 at end, -1 on a read error.
@@ -67,7 +69,7 @@ static long readin(unsigned char *dst, long room)
         const unsigned char *src = rawbuf + rawpos;
         long avail = rawlen - rawpos, fit = room - n;
         long span = avail < fit ? avail : fit;
-        if (binary != 0) {
+        if (binary != 0 || zinlocal) {
             memcpy(dst + n, src, (size_t)span);
             n += span;
             rawpos += (int)span;

@@ -5,9 +5,10 @@
 //     c = (--zinleft < 0) ? zinfill() : *zinnext++;
 // and writes file 3 inline:
 //     *zoutnext++ = c; if (++zoutcnt >= ZBUFSIZ) zoutdump();
-// In text mode (binary 0) file 2 is read in transfer form (LF becomes CR LF)
-// and file 3 is written in local form (CR LF becomes LF), unless its writer
-// has made it so already (zoutlocal).
+// In text mode (binary 0) file 2 is read in transfer form (LF becomes CR LF),
+// unless its reader makes it so itself (zinlocal), and file 3 is written in
+// local form (CR LF becomes LF), unless its writer has made it so already
+// (zoutlocal).
 //
 //   zinfill()          refill zinbuf from file 2; first byte 0..255, -1 at end, -2 on a read error
 //   zoutdump()         write zoutbuf's zoutcnt bytes to file 3; 0, -1 write failure or bad label
@@ -25,6 +26,10 @@ extern int32_t zinleft;
 extern unsigned char *zoutbuf;
 extern unsigned char *zoutnext;
 extern int32_t zoutcnt;
+// Text mode: file 2 is read in local form, its reader makes LF into CR LF
+// itself; set by that reader before the file's first byte, cleared when
+// file 2 is reset, so every other reader and the next file get transfer form.
+extern int zinlocal;
 // Text mode: zoutbuf already holds local form, its writer having made each
 // CR LF an LF; zoutdump then writes it as it stands. Set and cleared by the
 // writer, between files by zoutclose.

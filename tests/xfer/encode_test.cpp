@@ -2,6 +2,7 @@
 // the peer accepts, a wrong repeat count or shift would corrupt the file on
 // the other side; each case below shows one.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -526,13 +527,33 @@ static std::string wordlines(size_t n, unsigned seed)
 // packet, and some cross a packet's end.
 static std::string runs(unsigned seed)
 {
-    static const int fill[] = {'a', '#', '~', '&', 0, '\n', 0x80, 0xA3, 0xFE, 0xFF, ' '};
+    static const int fill[] = {'a', '#', '~', '&', 0, '\n', '\r', 0x80, 0xA3, 0xFE, 0xFF, ' '};
     std::string s;
     unsigned x = seed;
     for (int len = 1; len <= 200; len++) {
         x = x * 1103515245u + 12345u;
         s += std::string((size_t)len, (char)fill[(x >> 16) % std::size(fill)]);
         s += (char)('A' + len % 26);
+    }
+    return s;
+}
+
+// Text is read as it is kept and each LF sent as CR LF: line ends of every
+// kind (LF, CR LF and CR CR LF already in the file, runs of CR before an LF,
+// runs of LF) after every length of plain text, so each falls at each place
+// of a sixteen-byte stretch, and runs of CR around the repeat limit.
+static std::string lineends()
+{
+    static const char *const ends[] = {"\n", "\r\n", "\r\r\n", "\n\n", "\n\r", "\r\n\r\n", "\r\r\r\n", "\n\n\n"};
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ";
+    std::string s;
+    for (size_t at = 0; at < 40; at++)
+        for (const char *e : ends)
+            s += std::string(letters, at) + e;
+    for (size_t k : {1, 2, 3, 15, 16, 17, 92, 93, 94, 95, 96, 200}) {
+        s += std::string(k, '\r') + "\n" + letters;
+        s += std::string(k, '\n') + letters;
+        s += std::string(k, '\r') + letters;
     }
     return s;
 }
@@ -549,16 +570,19 @@ static std::string randomfill(size_t n, unsigned seed)
 }
 
 // The packets of the file at path under the settings in force, through the
-// bulk path or (general) one byte at a time, with the counts they leave.
+// bulk path or (general) one byte at a time, with the counts they leave (the
+// bytes read after each packet, which the progress display shows).
 struct encoded {
     std::vector<std::string> pkts;
+    std::vector<int64_t> readby;
     int64_t chars, reps;
 };
 
-static encoded encodefile(const std::string &path, int general)
+static encoded encodefile(const std::string &path, int general, csfunc xlate = nullptr)
 {
     encoded r;
     encgeneral = general;
+    sndxfn = xlate;
     if (zopeni(ZXINFN, path.c_str()) != 1) {
         ADD_FAILURE() << "cannot open " << path;
         encgeneral = 0;
@@ -567,13 +591,23 @@ static encoded encodefile(const std::string &path, int general)
     getstate = 1;
     reptotal = 0;
     int n;
-    while ((n = getpkt(spsiz, 1)) > 0)
+    while ((n = getpkt(spsiz, 1)) > 0) {
         r.pkts.emplace_back(encdata, (size_t)n);
+        r.readby.push_back(filechars);
+    }
     zclosefn(ZXINFN);
     encgeneral = 0;
+    sndxfn = nullptr;
     r.chars = filechars;
     r.reps = reptotal;
     return r;
+}
+
+// A byte translation (each control's low bit flipped, so CR and LF become
+// other controls) that the bulk path takes as a table.
+static int swapctl(int c)
+{
+    return c < 32 ? c ^ 1 : c;
 }
 
 // The sixteen-byte scan classes bytes by their value and stops at each
@@ -603,30 +637,125 @@ TEST_F(Encode, BulkPathMatchesByteAtATime)
     const std::string head = testbytes() + randomfill(9000, 11);
     for (size_t len : {0, 1, 2, 15, 16, 17, 31, 32, 33, 47, 48, 49, 4095, 4096, 4097, 8191, 8192, 8193})
         contents.push_back({"mixed, first bytes", head.substr(0, len)});
+    // files starting with a line end, and line ends at a buffer's end and
+    // across it (a CR the last byte of one buffer, its LF the first of the next)
+    const std::string ends = lineends();
+    contents.push_back({"line ends", ends});
+    for (const char *start : {"\n", "\n\n", "\r\n", "\r\r\n"})
+        contents.push_back({"starting with a line end", start + wordlines(5000, 13)});
+    for (size_t at : {15, 16, 4094, 4095, 4096, 8191})
+        for (const char *end : {"\n", "\r\n", "\r\r\n", "\n\n"})
+            contents.push_back({"line end at a buffer's edge", randomfill(at, 17) + end + ends});
     for (const auto &c : contents) {
         const std::string in = tempfile(c.bytes);
         for (const auto &p : choices) {
             if (p.ls)
                 continue;   // a locking shift always takes the general way
             for (const auto &z : sizes) {
-                for (int text : {0, 1}) {
+                // text also through a translation table that moves CR and LF,
+                // so the line end must be made before the table is applied
+                for (int mode : {0, 1, 2}) {
                     SCOPED_TRACE(std::string(c.name) + " (" + std::to_string(c.bytes.size()) + " bytes), " + p.name +
-                                 ", spsiz " + std::to_string(z.spsiz) + (text ? ", text" : ", binary"));
+                                 ", spsiz " + std::to_string(z.spsiz) +
+                                 (mode == 0 ? ", binary" : mode == 1 ? ", text" : ", text translated"));
                     xfer_reset();
-                    binary = text ? 0 : 1;
+                    binary = mode ? 0 : 1;
                     apply(p);
                     usesize(z);
-                    const encoded bulk = encodefile(in, 0);
-                    const encoded each = encodefile(in, 1);
+                    csfunc xl = mode == 2 ? swapctl : nullptr;
+                    const encoded bulk = encodefile(in, 0, xl);
+                    const encoded each = encodefile(in, 1, xl);
                     ASSERT_EQ(bulk.pkts.size(), each.pkts.size());
                     for (size_t i = 0; i < bulk.pkts.size(); i++)
                         ASSERT_EQ(bulk.pkts[i], each.pkts[i]) << "packet " << i;
+                    EXPECT_EQ(bulk.readby, each.readby);
                     EXPECT_EQ(bulk.chars, each.chars);
                     EXPECT_EQ(bulk.reps, each.reps);
                 }
             }
         }
     }
+}
+
+// The bulk path stores four bytes at a time and a line end made CR LF takes
+// four: nothing may land past the data field's capacity, for binary bytes and
+// for text dense in line ends, at packet lengths that put the capacity at
+// each place of a sixteen-byte step's output, up to the longest that a
+// 32-slot window holds (where the next slot starts just after).
+TEST_F(Encode, BulkPathNeverWritesPastTheCapacity)
+{
+    struct filecase {
+        const char *name;
+        int text;
+        std::string bytes;
+    };
+    const filecase files[] = {
+        {"random, binary", 0, randomfill(20000, 21)},
+        {"8-bit controls, binary", 0, [] {
+             std::string s;
+             for (int i = 0; i < 20000; i++)
+                 s += (char)(0x80 + i % 32);
+             return s;
+         }()},
+        {"every line empty", 1, std::string(20000, '\n')},
+        {"short lines", 1, [] {
+             std::string s;
+             for (int i = 0; i < 10000; i++)
+                 s += i % 3 ? "a\n" : "b\r\n";
+             return s;
+         }()},
+        {"lines of words", 1, wordlines(20000, 23)},
+    };
+    ebqflg = rptflg = lpcapu = 1;
+    ASSERT_EQ(window(32), 0);
+    const int longest = adjpkl(9024, 32, bigsbsiz);
+    ASSERT_EQ(getsbuf(1), 1);
+    for (const auto &f : files) {
+        const std::string in = tempfile(f.bytes);
+        for (int len = longest - 80; len <= longest; len++) {
+            SCOPED_TRACE(std::string(f.name) + ", packet length " + std::to_string(len));
+            binary = f.text ? 0 : 1;
+            spsiz = len;
+            const int e = capacity(spsiz);
+            // past the capacity, and never past the next slot's first bytes
+            char *const past = encdata + e + 1;
+            const size_t guard = std::min<size_t>(16, (size_t)(s_pkt[1].bf_adr + 8 - past));
+            ASSERT_EQ(zopeni(ZXINFN, in.c_str()), 1);
+            getstate = 1;
+            int n, pkts = 0;
+            do {
+                memset(past, 'Z', guard);
+                n = getpkt(spsiz, 1);
+                ASSERT_LE(n, e);
+                ASSERT_EQ(std::string(past, guard), std::string(guard, 'Z')) << "packet " << pkts;
+                pkts++;
+            } while (n > 0);
+            zclosefn(ZXINFN);
+        }
+    }
+}
+
+// A text file cut short (one packet sent, then closed) leaves nothing of its
+// way of reading behind: the next file read by another reader is in
+// transfer form.
+TEST_F(Encode, NextReaderAfterACutTextFileGetsLineEnds)
+{
+    binary = 0;
+    rptflg = 1;
+    const std::string first = tempfile(wordlines(20000, 29));
+    ASSERT_EQ(zopeni(ZXINFN, first.c_str()), 1);
+    getstate = 1;
+    ASSERT_GT(getpkt(spsiz, 1), 0);
+    zclosefn(ZXINFN);
+    const std::string second = scratch_dir() + "/second.txt";
+    ASSERT_TRUE(writefile(second, "one\ntwo\n\n"));
+    ASSERT_EQ(zopeni(ZXINFN, second.c_str()), 1);
+    std::string got;
+    int c;
+    while (zgetc(ZXINFN, &c) >= 0)
+        got += (char)c;
+    zclosefn(ZXINFN);
+    EXPECT_EQ(got, "one\r\ntwo\r\n\r\n");
 }
 
 // Data fields as any peer may send them (prefixes in every place, lone
