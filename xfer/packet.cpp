@@ -151,7 +151,8 @@ int spack(int type, int n, int len, const char *data)
         sleep_msecs(pktpause);
     if (npad > 0)
         ttwrite(padbuf, npad < PADBUFSIZ ? npad : PADBUFSIZ);
-    int answer = holdanswers && (type == 'Y' || type == 'N') && npad <= 0 && !pktpause;
+    // only answers to data: the loop then goes straight back to read the next
+    int answer = holdanswers && lasttype == 'D' && (type == 'Y' || type == 'N') && npad <= 0 && !pktpause;
     if ((answer ? ttanswer(hdr, total) : ttwrite(hdr, total)) < 0)
         return -1;
     pktssent++;

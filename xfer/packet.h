@@ -29,7 +29,7 @@ int parchk(const char *pkt, int mark, int n);
 
 extern int sndtyp;        // type of the packet sent last
 // The state machine's loop runs, and always comes back to read the line: an
-// ACK or NAK may wait for the others of a burst of packets (ttanswer).
+// ACK or NAK of a data packet may wait for the others of a burst (ttanswer).
 extern int holdanswers;
 extern char *rdatap;      // data field of the packet rpack accepted last
 extern int rdatalen;      // its length
