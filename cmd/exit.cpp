@@ -22,6 +22,7 @@
 #include "sys/console.h"
 #include "sys/files/filenum.h"
 #include "sys/line.h"
+#include "xfer/packet.h"
 #include "sys/startup.h"
 #include "xfer/display.h"
 
@@ -143,6 +144,9 @@ static_assert(std::atomic<int>::is_always_lock_free, "a signal handler sets it")
     conputs("^C...\n");
     nb_trapcancel();
     alarm_cancel();
+    // answers held for a transfer left here are not sent later into another
+    holdanswers = 0;
+    ttdropheld();
     sig_longjump(cmjbuf, 1);
 }
 

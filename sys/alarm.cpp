@@ -43,10 +43,32 @@ static void alarm_sigterm(int)
     sig_killself(SR_TERM);
 }
 
+// A write ttinl makes (answers held for it) keeps its own time-out; a jump
+// out of it would lose what was being written.
+static std::atomic<int> jumpheld{0}, jumpdue{0};
+
 // Installed by ttinl; the clean-up happens where the jump lands.
 static void alarm_sigusr(int)
 {
+    if (jumpheld) {
+        jumpdue = 1;
+        return;
+    }
     sig_longjump(ttinljmp, 1);
+}
+
+void alarm_hold()
+{
+    jumpheld = 1;
+}
+
+void alarm_release()
+{
+    jumpheld = 0;
+    if (jumpdue) {
+        jumpdue = 0;
+        sig_longjump(ttinljmp, 1);
+    }
 }
 
 static void alarm_thread()
@@ -138,6 +160,7 @@ int ttinl(char *buf, int max, int timo, int eol, int start, int needeol)
     debug(F101, "ttinl timo", "", timo);
     buf[0] = 0;
     const int secs = timo > 0 ? timo : 0;
+    jumpdue = 0;
     // The jump point comes first: an alarm may fire the moment it is armed.
     if (sig_setjump(ttinljmp)) {
         debug(F100, "ttinl timout", "", 0);

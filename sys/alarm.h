@@ -9,6 +9,9 @@
 //                         A running alarm is stopped first; the alarm thread starts on the first call
 //   alarm_cancel()        alarm(0) and the alarm signal back to the handler ttinl replaced
 //                         (or ignored); for the interrupt trap
+//   alarm_hold()          a write that must finish under its own time-out begins: an expiry
+//                         of ttinl's time-out waits for alarm_release
+//   alarm_release()       it has ended: an expiry that waited takes ttinl's way out now
 //   conint(h, second)     h for Ctrl-C and Ctrl-Break (second is not used); 0, or -1 when
 //                         the Ctrl-Break installation failed
 //   connmtx_request(ms) / connmtx_release()   the connect mutex
@@ -22,6 +25,8 @@ extern int alarmtime;        // seconds of the armed alarm, 0 none
 
 int alarm(int t);
 void alarm_cancel();
+void alarm_hold();
+void alarm_release();
 int conint(void (*handler)(int), void (*second)(int));
 
 int connmtx_request(long ms);

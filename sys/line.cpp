@@ -6,6 +6,7 @@
 #include "net/netline.h"
 #include "net/slip.h"
 #include "platform/serial.h"
+#include "sys/alarm.h"
 
 #include <atomic>
 #include <cerrno>
@@ -40,8 +41,8 @@ static unsigned char netbyte; // a network line's byte handed out by ttinspan an
 static std::atomic<int> netheld{0};
 static int netspan;            // the last span handed out was the connection's own buffer
 // Answers to packets that are already here wait in this hold and go out
-// together: one write, and one wake-up of the peer, for a few of them. It is
-// small, so that the peer's window never waits on what is held.
+// together: one write, and one wake-up of the peer, for a few of them. The
+// writer keeps it to a part of the peer's window, which then never waits on it.
 enum { HOLDSIZ = 64 };
 static char holdbuf[HOLDSIZ];
 static int holdlen;
@@ -197,12 +198,20 @@ int ttsendheld()
         return 0;
     int n = holdlen;
     holdlen = 0;
-    return linewrite(holdbuf, n) == n ? 0 : -1;
+    alarm_hold();
+    int w = linewrite(holdbuf, n);
+    alarm_release();
+    return w == n ? 0 : -1;
 }
 
-// Before the line could be waited on: nothing left to read here or in the
-// line's own queue sends what is held.
-static void holdcheck()
+void ttdropheld()
+{
+    holdlen = 0;
+}
+
+// Nothing left to read here or in the line's own queue: what is held goes
+// before the line is waited on.
+static void ttheldcheck()
 {
     if (holdlen == 0 || ttinready() > 0)
         return;
@@ -211,9 +220,11 @@ static void holdcheck()
         ttsendheld();
 }
 
-int ttanswer(const char *buf, int n)
+int ttanswer(const char *buf, int n, int max)
 {
-    if (n > 0 && n <= HOLDSIZ - holdlen && ttinready() > 0) {
+    if (max > HOLDSIZ)
+        max = HOLDSIZ;
+    if (n > 0 && holdlen + n <= max && ttinready() > 0) {
         memcpy(holdbuf + holdlen, buf, (size_t)n);
         holdlen += n;
         return n;
@@ -377,7 +388,7 @@ int rdch()
 
 int ttinspan(const unsigned char **p)
 {
-    holdcheck();
+    ttheldcheck();
     if (netline()) {
         // A connection with a buffer of its own hands it over a run at a time.
         netspan = 0;
@@ -434,7 +445,7 @@ void ttinskip(int n)
 
 int ttinc(int timo)
 {
-    holdcheck();
+    ttheldcheck();
     if (netline()) {
         if (netheld) {
             netheld = 0;

@@ -30,10 +30,12 @@
 //   ttoci(c)              write one byte unless output is held: 0 sent, > 0 held or the
 //                         write's error code (retry), -1 no line
 //   ttwrite(buf, n)       write n bytes; n when all went, -1 on an error or write time-out
-//   ttanswer(buf, n)      write a short answer to a packet: while input is already here it is
-//                         held, and goes out with other answers before the line could be
-//                         waited on, before any other write or close, or by ttsendheld; n, -1
-//   ttsendheld()          write the answers held; 0, -1 when the write failed
+//   ttanswer(buf, n, max) write a short answer to a packet: while input is already here it is
+//                         held (up to max bytes held), and goes out with the others before
+//                         the line could be waited on, before any other write, break or
+//                         close, or by ttsendheld; n, -1
+//   ttsendheld()          write the answers held (a time-out of ttinl waits for it); 0, -1
+//   ttdropheld()          forget them (a transfer left by a jump)
 //   ttreadn(n, buf)       read n bytes without time-out; the count read, -1 no line
 //   rdch()                next byte of the read-ahead, refilling it with one read; -1 none
 //   ttinspan(&p)          the unread bytes of the read-ahead (raw, unmasked), refilled without
@@ -90,8 +92,9 @@ int ttflui();
 int ttputc(int c);
 int ttoci(int c);
 int ttwrite(const char *buf, int n);
-int ttanswer(const char *buf, int n);
+int ttanswer(const char *buf, int n, int max);
 int ttsendheld();
+void ttdropheld();
 int ttreadn(int n, char *buf);
 int rdch();
 int ttinspan(const unsigned char **p);

@@ -153,7 +153,8 @@ int spack(int type, int n, int len, const char *data)
         ttwrite(padbuf, npad < PADBUFSIZ ? npad : PADBUFSIZ);
     // only answers to data: the loop then goes straight back to read the next
     int answer = holdanswers && lasttype == 'D' && (type == 'Y' || type == 'N') && npad <= 0 && !pktpause;
-    if ((answer ? ttanswer(hdr, total) : ttwrite(hdr, total)) < 0)
+    // at most half the peer's window's answers are held: it goes on sending
+    if ((answer ? ttanswer(hdr, total, wslots / 2 * total) : ttwrite(hdr, total)) < 0)
         return -1;
     pktssent++;
     lineout += total;

@@ -342,19 +342,20 @@ TEST_F(linepty, RefillIsOneReadNotOnePerByte)
 }
 
 // Answers to packets that are already here wait and go out together: before
-// the line could be waited on, before any other write, when the hold is
-// full, and at close; with nothing here they go at once.
+// the line could be waited on (by any read), before any other write, past the
+// hold's room or what the writer lets wait, and at close; with nothing here
+// they go at once.
 TEST_F(linepty, AnswersWaitForTheInputAlreadyHere)
 {
     openline();
-    EXPECT_EQ(ttanswer("A1", 2), 2);
+    EXPECT_EQ(ttanswer("A1", 2, 64), 2);
     EXPECT_EQ(take(2000, 2), "A1");
 
     put("xyz");
     ASSERT_TRUE(waiting(3));
     EXPECT_EQ(ttinc(1), 'x');
-    EXPECT_EQ(ttanswer("B1", 2), 2);
-    EXPECT_EQ(ttanswer("B2", 2), 2);
+    EXPECT_EQ(ttanswer("B1", 2, 64), 2);
+    EXPECT_EQ(ttanswer("B2", 2, 64), 2);
     EXPECT_EQ(take(100), "");
     EXPECT_EQ(ttinc(1), 'y');
     put("w");                     // more in the line's queue: still no wait
@@ -368,19 +369,36 @@ TEST_F(linepty, AnswersWaitForTheInputAlreadyHere)
     put("pqrs");
     ASSERT_TRUE(waiting(4));
     EXPECT_EQ(ttinc(1), 'p');
-    EXPECT_EQ(ttanswer("C1", 2), 2);
+    EXPECT_EQ(ttanswer("C1", 2, 64), 2);
     EXPECT_EQ(ttwrite("D", 1), 1);
     EXPECT_EQ(take(2000, 3), "C1D");
 
     const std::string big(40, 'E');
-    EXPECT_EQ(ttanswer(big.data(), (int)big.size()), (int)big.size());
-    EXPECT_EQ(ttanswer(big.data(), (int)big.size()), (int)big.size());
+    EXPECT_EQ(ttanswer(big.data(), (int)big.size(), 64), (int)big.size());
+    EXPECT_EQ(ttanswer(big.data(), (int)big.size(), 64), (int)big.size());
     EXPECT_EQ(take(2000, 80), big + big);
 
-    EXPECT_EQ(ttanswer("F1", 2), 2);
+    EXPECT_EQ(ttanswer("F1", 2, 2), 2);
+    EXPECT_EQ(ttanswer("F2", 2, 2), 2);   // past what the writer lets wait
+    EXPECT_EQ(take(2000, 4), "F1F2");
+
+    // a packet read sends what is held before it waits
+    EXPECT_EQ(ttinc(1), 'q');
+    EXPECT_EQ(ttanswer("G1", 2, 64), 2);
+    EXPECT_EQ(ttinc(1), 'r');
+    EXPECT_EQ(ttinc(1), 's');
+    EXPECT_EQ(take(100), "");
+    char buf[16];
+    EXPECT_EQ(ttinl(buf, sizeof buf, 1, '\r', 1, 0), -1);
+    EXPECT_EQ(take(2000, 2), "G1");
+
+    put("tu");
+    ASSERT_TRUE(waiting(2));
+    EXPECT_EQ(ttinc(1), 't');
+    EXPECT_EQ(ttanswer("H1", 2, 64), 2);
     EXPECT_EQ(take(100), "");
     ttclose();
-    EXPECT_EQ(take(2000, 2), "F1");
+    EXPECT_EQ(take(2000, 2), "H1");
 }
 
 TEST_F(linepty, LongWriteGoesOutWholeAndInOrder)
@@ -428,6 +446,33 @@ TEST_F(linepty, HeldOutputIsReportedAndTimesOut)
     ASSERT_TRUE(waitfor([] { return ser_outheld(ttyfd) == 0; }, 2000)) << "XON never freed the line";
     EXPECT_EQ(ttoci('b'), 0);
     EXPECT_EQ(take(1000, 1), "b");
+}
+
+// Held answers written while a packet read waits are not cut off by that
+// read's time-out: the time-out waits for the write, then ends the read.
+TEST_F(linepty, HeldAnswersOutliveTheReadTimeOut)
+{
+    openline();
+    ASSERT_EQ(ttsetpkt(9600, 1, 0), 0);
+    put("ab");
+    ASSERT_TRUE(waiting(2));
+    EXPECT_EQ(ttinc(1), 'a');
+    EXPECT_EQ(ttanswer("Y1", 2, 64), 2);
+    EXPECT_EQ(ttinc(1), 'b');
+    put("\x13");
+    ASSERT_TRUE(waitfor([] { return ser_outheld(ttyfd) == 1; }, 2000)) << "XOFF never held the line";
+    // the far end lets the line go well after the read's one second
+    std::thread far([&] {
+        usleep(2500 * 1000);
+        pty.put("\x11");
+    });
+    char buf[16];
+    long t0 = mono_ms();
+    EXPECT_EQ(ttinl(buf, sizeof buf, 1, '\r', 1, 0), -1);
+    long ms = mono_ms() - t0;
+    far.join();
+    EXPECT_GE(ms, 2000);
+    EXPECT_EQ(take(2000, 2), "Y1");
 }
 
 TEST_F(linepty, OneByteWrites)

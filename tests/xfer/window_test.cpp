@@ -87,7 +87,12 @@ protected:
         winlo = 0;
         timint = 2;
     }
-    void TearDown() override { xfer_reset(); }
+    void TearDown() override
+    {
+        holdanswers = 0;
+        ttdropheld();
+        xfer_reset();
+    }
     // the next packet the engine sent: its type and number
     std::string sent()
     {
@@ -140,6 +145,23 @@ TEST_F(Receiving, EarlyLostAndRepeatedPackets)
     EXPECT_EQ(sent(), "Y4");
     EXPECT_EQ(rbufnum, 4);
     EXPECT_EQ(sbufnum, 4);
+}
+
+// Inside the state machine's loop the answers to a burst wait for each other,
+// but never more than half the window of them, so the sender goes on.
+TEST_F(Receiving, AtMostHalfTheWindowOfAnswersWait)
+{
+    for (int i = 0; i < 4; i++)
+        line.put(frame('D', i, "data"));
+    holdanswers = 1;
+    lasttype = 'D';
+    for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(rpack(), 'D');
+        ASSERT_GT(spack('Y', i, 0, ""), 0);
+    }
+    EXPECT_EQ(sent(), "Y0");
+    EXPECT_EQ(sent(), "Y1");
+    EXPECT_EQ(sent(), "Y2");
 }
 
 TEST_F(Receiving, DamagedPacketNaksTheFirstMissingOne)
