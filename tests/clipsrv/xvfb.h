@@ -1,5 +1,5 @@
 #pragma once
-// A private X server for the clipboard tests (Xvfb, on a display number it picks itself),
+// A private X server for the clipboard tests (Xvfb, on a display number of its own),
 // and xclip as another program on that display's clipboard.
 //
 //   xserver x; x.start()   running; x.display is ":N"
@@ -19,7 +19,19 @@ struct xserver {
     pid_t pid = -1;
     std::string display;
 
+    // Display numbers are spread by process, so that tests started together do not
+    // reach for the same one; one taken all the same makes the server end, and
+    // the next is tried.
     bool start()
+    {
+        for (int tries = 0; tries < 20; tries++) {
+            if (startat(100 + (int)(getpid() % 4000) * 2 + tries))
+                return true;
+        }
+        return false;
+    }
+
+    bool startat(int num)
     {
         int p[2];
         if (pipe(p) != 0)
@@ -27,8 +39,8 @@ struct xserver {
         pid = fork();
         if (pid == 0) {
             close(p[0]);
-            std::string fd = std::to_string(p[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+            std::string fd = std::to_string(p[1]), want = ":" + std::to_string(num);
+            execlp("Xvfb", "Xvfb", want.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
                    "320x200x24", (char *)nullptr);
             _exit(127);
         }
@@ -38,8 +50,11 @@ struct xserver {
         while (read(p[0], &c, 1) == 1 && c != '\n')
             n += c;
         close(p[0]);
-        if (n.empty())
+        if (n != std::to_string(num)) {
+            endchild(pid);
+            pid = -1;
             return false;
+        }
         display = ":" + n;
         return true;
     }
