@@ -22,9 +22,9 @@
 #include "sys/console.h"
 #include "sys/files/filenum.h"
 #include "sys/line.h"
-#include "xfer/packet.h"
 #include "sys/startup.h"
 #include "xfer/display.h"
+#include "xfer/packet.h"
 
 int backgrd = 0;
 int showprompt = 1;

@@ -844,6 +844,12 @@ static int rawemit(const unsigned char *xt, int c, int count)
 // text mode a stored CR is marked too, since whether it is kept depends on
 // what follows it (see rawdecode).
 enum { DS_START = 0, DS_CTL = 1 << 8, DS_EBQ = 2 << 8, DS_EBQCTL = 3 << 8 };
+
+// What a control-prefixed character stands for.
+static inline int unctl(int a)
+{
+    return (a & 0x7F) >= 63 && (a & 0x7F) <= 95 ? a ^ 64 : a;
+}
 enum : uint32_t { DE_STORE = 1u << 8, DE_CR = 1u << 29, DE_REPEAT = 1u << 30, DE_END = 1u << 31 };
 
 struct dectable {
@@ -870,7 +876,6 @@ static const uint32_t *rawtable(int base, const unsigned char *xt)
             c = xt[c & 0xFF];
         return (uint32_t)(c & fmask & 0xFF) | DE_STORE;
     };
-    auto unctl = [](int a) { return (a & 0x7F) >= 63 && (a & 0x7F) <= 95 ? a ^ 64 : a; };
     for (int c = 0; c < 256; c++) {
         uint32_t *e = dtab.e;
         if (c == 0) {
@@ -903,6 +908,33 @@ static const uint32_t *rawtable(int base, const unsigned char *xt)
     return dtab.e;
 }
 
+// The character after a repeat count, with its own prefixes, as the byte it
+// stands for (8th bit, translation and mask applied); p moves past it. -1
+// when the field ends inside it.
+static int repeated(const unsigned char **pp, int base, const unsigned char *xt)
+{
+    const unsigned char *p = *pp;
+    int a = *p++;
+    if (!a)
+        return -1;
+    int bit8 = base;
+    if (ebqflg && a == (ebq & 0xFF)) {
+        bit8 ^= 0x80;
+        if (!(a = *p++))
+            return -1;
+    }
+    if (a == (ctlq & 0xFF)) {
+        if (!(a = *p++))
+            return -1;
+        a = unctl(a);
+    }
+    *pp = p;
+    a |= bit8;
+    if (xt)
+        a = xt[a & 0xFF];
+    return a & fmask;
+}
+
 // The byte the next character of a data field stands for, with that
 // character's length when it is a single one next (0 for a repeat, or after
 // one passed); -1 when the field gives no more bytes. A repeat of none (or,
@@ -922,31 +954,17 @@ static int nextout(const unsigned char *p, const uint32_t *tab, int base, const 
                 e = tab[(e >> 16) | p[n]];
             }
         }
-        // as the repeat step of rawdecode takes it
-        if (!p[1] || !p[2])
+        if (!p[1])
             return -1;
         int count = unchar(p[1]);
         p += 2;
-        int a = *p++;
-        int bit8 = base;
-        if (ebqflg && a == (ebq & 0xFF)) {
-            bit8 ^= 0x80;
-            if (!(a = *p++))
-                return -1;
-        }
-        if (a == (ctlq & 0xFF)) {
-            if (!(a = *p++))
-                return -1;
-            if ((a & 0x7F) >= 63 && (a & 0x7F) <= 95)
-                a ^= 64;
-        }
+        int a = repeated(&p, base, xt);
+        if (a < 0)
+            return -1;
         if (count <= 0)
             continue;
-        a |= bit8;
-        if (xt)
-            a = xt[a & 0xFF];
         *len = 0;
-        return a & fmask;
+        return a;
     }
 }
 
@@ -1103,27 +1121,9 @@ static int rawdecode(const unsigned char *p, const unsigned char *xt)
             break;
         int count = unchar(*p++);
         reptotal += count;
-        if (!*p)
+        int a = repeated(&p, base, xt);
+        if (a < 0)
             break;
-        int a = *p++;
-        int bit8 = base;
-        if (ebqflg && a == (ebq & 0xFF)) {
-            bit8 ^= 0x80;
-            if (!*p)
-                break;
-            a = *p++;
-        }
-        if (a == (ctlq & 0xFF)) {
-            if (!*p)
-                break;
-            a = *p++;
-            if ((a & 0x7F) >= 63 && (a & 0x7F) <= 95)
-                a ^= 64;
-        }
-        a |= bit8;
-        if (xt)
-            a = xt[a & 0xFF];
-        a &= fmask;
         // the last of a run of CRs is one like any other
         int lastcr = lines && a == '\r' && count > 0;
         count -= lastcr;
@@ -1263,9 +1263,7 @@ int pktdecode(const char *data, putcfn out, int translate)
         if (a == ctlq) {
             if (!*p)
                 break;
-            a = *p++;
-            if ((a & 0x7F) >= 63 && (a & 0x7F) <= 95)
-                a ^= 64;
+            a = unctl(*p++);
         }
         if (lscapu) {
             int c7 = a & 0x7F;
